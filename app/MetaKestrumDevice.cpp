@@ -374,7 +374,7 @@ void MetaKestrumDevice::takeSingleReference()
 {
     m_experiment->prepareBackgroundLight();
     m_calibrating = true;
-    m_experiment->deviceControlEnabled = false;
+    handDeviceControlBack();
     QTimer::singleShot(referenceDelayMs, this, [this] { setReferences(m_lastFrame, QImage()); });
 }
 
@@ -388,7 +388,7 @@ void MetaKestrumDevice::takeReferencePair()
         const QImage dark = m_lastFrame;
         m_experiment->prepareBackgroundLight();
         m_calibrating = true;
-        m_experiment->deviceControlEnabled = false;
+        handDeviceControlBack();
         QTimer::singleShot(litReferenceDelayMs, this, [this, dark] { setReferences(dark, m_lastFrame); });
     });
 }
@@ -414,8 +414,7 @@ void MetaKestrumDevice::handDeviceControlBack()
 {
     if (!m_experiment)
         return;
-    m_experiment->deviceControlEnabled = !m_calibrating && !m_manualControl;
-    m_experiment->setHeldByManualControl(!m_manualControl.isNull());
+    m_experiment->setDeviceControl(!m_calibrating && !m_manualControl, !m_manualControl.isNull());
 }
 
 // The window may outlive the panel (the apparatus goes while it is open): nothing of the

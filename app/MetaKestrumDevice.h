@@ -87,7 +87,8 @@ private:
     void warnAboutStartleRun(const QString& text);
     void showTitle();
     void showDoor();
-    // The copy drives the apparatus unless the experimenter or the calibration holds it.
+    // The copy drives the apparatus unless the experimenter or the calibration holds it; it learns
+    // both in one step, so that no frame of its falls between them.
     void handDeviceControlBack();
     void closeManualControl();
 

@@ -287,15 +287,23 @@ void BaseExperiment::noteRunEnd(RunEnd cause)
     addLog(keys.value(cause));
 }
 
-void BaseExperiment::setHeldByManualControl(bool held)
+void BaseExperiment::setDeviceControl(bool enabled, bool heldByManualControl)
 {
-    QMutexLocker lock(&m_runMutex);
-    if (std::exchange(m_heldByManualControl, held) == held || !m_stats || !m_started)
-        return;
-    addLog(held ? QStringLiteral("ManualControl_Taken") : QStringLiteral("ManualControl_Returned"));
-    m_stats->holdCounting(held);
-    if (held)
-        onDeviceTaken();
+    bool runGoesOn = true;
+    {
+        QMutexLocker lock(&m_runMutex);
+        deviceControlEnabled = enabled;
+        if (std::exchange(m_heldByManualControl, heldByManualControl) == heldByManualControl || !m_stats || !m_started)
+            return;
+        addLog(heldByManualControl ? QStringLiteral("ManualControl_Taken") : QStringLiteral("ManualControl_Returned"));
+        m_stats->holdCounting(heldByManualControl);
+        if (heldByManualControl)
+            runGoesOn = onDeviceTaken();
+    }
+    // In the object's own thread the stop is handled at once, and its video may be finished in an
+    // event loop: meanwhile the detector thread must be free to take the run mutex.
+    if (!runGoesOn)
+        stop();
 }
 
 void BaseExperiment::failRun(const QString& path, const QString& reason)
@@ -448,13 +456,14 @@ void BaseExperiment::prepareRun()
 
 // Sent even though the panel has already withdrawn the paradigm's right to drive the device:
 // switching off is always safe. A paradigm kept off the device switched nothing on.
-void BaseExperiment::onDeviceTaken()
+bool BaseExperiment::onDeviceTaken()
 {
-    if (!hasManualControl())
-        return;
-    m_device->lightOff();
-    m_device->soundOff();
-    m_device->circuitOff();
+    if (hasManualControl()) {
+        m_device->lightOff();
+        m_device->soundOff();
+        m_device->circuitOff();
+    }
+    return true;
 }
 
 void BaseExperiment::onTick()

@@ -90,11 +90,14 @@ public:
     enum class RunEnd { ApparatusLost, ServiceDialog, ParadigmChanged, WriteFailure };
     // The run's log names the cause at this moment; whoever ends the run stops it next.
     void noteRunEnd(RunEnd cause);
-    // Manual control takes the device from the run and gives it back. What the paradigm had
-    // switched on is switched off at the moment it is taken; meanwhile the paradigm's per-frame
-    // step does not run, so nothing is sent or counted, the record holds its stimulus time, and
-    // the log tells both moments. Any thread.
-    void setHeldByManualControl(bool held);
+    // The panel lends the device to the paradigm or withdraws it (deviceControlEnabled), and says
+    // whether manual control holds it, in one step under the run mutex, so that no frame falls
+    // between the two. What the paradigm had switched on is switched off at the moment manual
+    // control takes the device; meanwhile the paradigm's per-frame step does not run, so nothing
+    // is sent or counted, the record holds its stimulus time, and the log tells both moments.
+    // When the paradigm ends the run there, the run is stopped once the run mutex is released:
+    // finishing its video may wait for the recorder. Any thread.
+    void setDeviceControl(bool enabled, bool heldByManualControl);
     // A file of the run (its folder, track, record or video) cannot be written, for the system's
     // reason given. The run stops as stop() stops it, and once it has, runFailed tells of the
     // first such failure of the run. Any thread; a failure that comes after the run has stopped
@@ -113,8 +116,9 @@ public:
     // Appends the frame's record to the run's track (called by the detector after processFrame).
     void saveTrack(bool detected, const QImage& blob, QPoint center, QRect rect, int area);
 
-    // Cleared by the panel while it takes the reference frames or the experimenter drives the
-    // device by hand: paradigms send their stimuli only while it is set and a device is attached.
+    // Cleared by the panel (setDeviceControl) while it takes the reference frames or the
+    // experimenter drives the device by hand: paradigms send their stimuli only while it is set
+    // and a device is attached.
     // The stop's switching off is not held back by it; switching off is always safe.
     std::atomic<bool> deviceControlEnabled = true;
 
@@ -178,7 +182,8 @@ protected:
     // Manual control has just taken the device from the running run (the run mutex held). The
     // window shows its own outputs as off, so whatever the paradigm switched on goes off now: by
     // default light, sound and grid. Paradigms that measure a stimulus close its measure here.
-    virtual void onDeviceTaken();
+    // Answers whether the run goes on; one that does not is stopped by the caller.
+    virtual bool onDeviceTaken();
 
     // The start moment, in two halves around the paradigm's own values. openRun makes the
     // run folder and the result record (created by createStats, then fillStats) and returns

@@ -188,7 +188,9 @@ void Experiment_ActiveAvoidance::onCircuitChanged()
 void Experiment_ActiveAvoidance::processDetection(bool detected, QSize frameSize, QPoint center, const QRect&,
                                                   bool& inDangerZone)
 {
-    if (!isTriggered())
+    // Only what is sent may be counted: while the panel holds the device back, as while manual
+    // control holds it, the run neither gives nor measures.
+    if (!isTriggered() || (hasManualControl() && !deviceControlEnabled))
         return;
     if (!isRunning() && (!detected || !startRun())) {
         inDangerZone = false;
@@ -292,6 +294,8 @@ void Experiment_ActiveAvoidance::advancePhases()
         } else if (endCycle(t)) {
             beginCycle();
         } else {
+            switchOff();
+            stop();
             return;
         }
     }
@@ -355,8 +359,6 @@ void Experiment_ActiveAvoidance::giveStimulus(Phase phase, qint64 t)
     }
 }
 
-// An unavoided light lasted from the frame that switched it on up to the frame that ended it, but
-// no longer than its phase.
 void Experiment_ActiveAvoidance::leaveLight(qint64 t)
 {
     if (m_lit && !m_reacted)
@@ -368,48 +370,47 @@ bool Experiment_ActiveAvoidance::endCycle(qint64 t)
 {
     ++m_completedCycles;
     closeCycle(t);
-    if (m_completedCycles < m_settings.cycles)
-        return true;
-    switchOff();
-    stop();
-    return false;
+    return m_completedCycles < m_settings.cycles;
 }
 
-// What the cycle still measures ends at t, or at the cycle's end when t is past it: an unavoided
-// light, a shock not escaped (a denial) and the reaction time. A cycle whose light never came on
-// was no trial and measured nothing.
+// A trial not yet reacted in is closed by its cycle's end, a stop or manual control: a shock not
+// escaped by then is a denial. A cycle whose light never came on was no trial and measured nothing.
 void Experiment_ActiveAvoidance::closeCycle(qint64 t)
 {
     if (m_lit && !m_reacted) {
         Experiment_ActiveAvoidance_Stats* stats = record();
-        if (m_phase == Light)
-            leaveLight(t);
         if (m_shockOn)
             stats->setDenialCount(stats->getDenialCount() + 1);
-        endShock(t);
-        stats->addReactionTime(int(countedEnd(m_cycleEndMs, t) - m_lightOnMs));
+        endTrialMeasures(t);
     }
     m_lit = false;
-}
-
-// A shock lasted from the frame that switched it on up to t, but no longer than its phase.
-void Experiment_ActiveAvoidance::endShock(qint64 t)
-{
-    if (m_shockOn)
-        record()->addElectrocutionTime(int(countedEnd(m_cycleEndMs, t) - m_shockOnMs));
-    m_shockOn = false;
 }
 
 void Experiment_ActiveAvoidance::react(qint64 t)
 {
     switchOff();
+    endTrialMeasures(t);
+    m_reacted = true;
+    addLog(QStringLiteral("Reaction"));
+    updateCyclesText();
+}
+
+// The one place where each time of a trial ends, whatever ends it at t: an unavoided light at its
+// phase's end at most, a shock and the reaction at the cycle's end at most. Each is counted from
+// the frame that switched its stimulus on.
+void Experiment_ActiveAvoidance::endTrialMeasures(qint64 t)
+{
     if (m_phase == Light)
         leaveLight(t);
     endShock(t);
-    m_reacted = true;
-    record()->addReactionTime(int(t - m_lightOnMs));
-    addLog(QStringLiteral("Reaction"));
-    updateCyclesText();
+    record()->addReactionTime(int(countedEnd(m_cycleEndMs, t) - m_lightOnMs));
+}
+
+void Experiment_ActiveAvoidance::endShock(qint64 t)
+{
+    if (m_shockOn)
+        record()->addElectrocutionTime(int(countedEnd(m_cycleEndMs, t) - m_shockOnMs));
+    m_shockOn = false;
 }
 
 // Only what this run switched on needs switching off (the run starts with everything off), and
@@ -449,8 +450,9 @@ void Experiment_ActiveAvoidance::updateCyclesText()
 }
 
 // Taking the device ends the cycle under way as a stop would; when it comes back, a whole cycle
-// begins on the next frame. A cycle taken before its light was no trial and is run again.
-void Experiment_ActiveAvoidance::onDeviceTaken()
+// begins on the next frame. A cycle taken before its light was no trial and is run again; the
+// planned last trial taken ends the run.
+bool Experiment_ActiveAvoidance::onDeviceTaken()
 {
     switchOff();
     const bool anotherCycle = !m_lit || endCycle(cycleTimeMs());
@@ -458,6 +460,7 @@ void Experiment_ActiveAvoidance::onDeviceTaken()
     m_reacted = false;
     if (anotherCycle)
         updateCyclesText();
+    return anotherCycle;
 }
 
 void Experiment_ActiveAvoidance::onStartStop(bool start)

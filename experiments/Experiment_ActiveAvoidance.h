@@ -16,7 +16,8 @@ class Experiment_ActiveAvoidance_Stats;
 //
 // When frames stall, the frame that comes back passes every phase that ended meanwhile without
 // its stimulus (logged as skipped), and a cycle whose light never came on gives no shock: it is
-// no trial and is not counted. Manual control taking the device ends the cycle under way.
+// no trial and is not counted. Manual control taking the device ends the cycle under way, and a
+// frame that comes while the panel has withdrawn the device gives and measures nothing.
 //
 // The current, the brightness, the tones and the number of cycles may change during a run and
 // apply at their next use; the four phase lengths are fixed at the run's start moment.
@@ -82,7 +83,7 @@ protected slots:
     void onStartStop(bool start) override;
 
 protected:
-    void onDeviceTaken() override;
+    bool onDeviceTaken() override;
 
 private:
     // What the detector thread reads of the settings: copied under the run mutex in the
@@ -112,8 +113,9 @@ private:
     void leaveLight(qint64 t);
     bool endCycle(qint64 t);
     void closeCycle(qint64 t);
-    void endShock(qint64 t);
     void react(qint64 t);
+    void endTrialMeasures(qint64 t);
+    void endShock(qint64 t);
     bool isAcross() const;
     void reactIfAcross();
     qint64 cycleTimeMs() const;

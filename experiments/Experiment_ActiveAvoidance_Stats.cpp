@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,10 @@ public:
         beginRow();
     }
 
+    CycleTable(CycleTable&&) = default;
+    CycleTable& operator=(CycleTable&&) = delete;
+    ~CycleTable() { qDeleteAll(m_rows); }
+
     // False once the run's "Finished" entry has closed the table. Only the phases, reactions,
     // manual control taking the device and the run's end shape it; other entries (a change of the
     // current) leave it as it is.
@@ -71,13 +76,16 @@ public:
         return true;
     }
 
+    // The log read so far ends inside a lit cycle without a reaction, which nothing has closed yet.
+    bool endsInsideATrial() const { return m_row && m_lightSeen && !m_reacted; }
+
     QList<Experiment_Stats*> finish()
     {
         if (m_row && m_cutOff)
             closeCutRow();
         else if (m_row)
             closeLastRow();
-        return m_rows;
+        return std::exchange(m_rows, {});
     }
 
 private:
@@ -233,23 +241,15 @@ private:
     bool m_reacted = false;
 };
 
-// Whether the log ends inside a lit cycle without a reaction: one that nothing has closed yet.
-bool endsInsideATrial(const QList<RunLogLine>& lines)
+// The table of the whole log, up to the run's "Finished" entry.
+CycleTable readCycles(const QList<RunLogLine>& lines, int runDurationMs, bool cutOff)
 {
-    bool lit = false;
-    bool reacted = false;
+    CycleTable table(runDurationMs, cutOff);
     for (const RunLogLine& line : lines) {
-        if (line.text == QLatin1String("PhaseLight")) {
-            lit = true;
-            reacted = false;
-        } else if (line.text == QLatin1String("Reaction")) {
-            reacted = true;
-        } else if (line.text == QLatin1String("PhaseStart") || line.text == QLatin1String("ManualControl_Taken")
-                   || line.text == QLatin1String("Finished")) {
-            lit = false;
-        }
+        if (!table.add(line))
+            break;
     }
-    return lit && !reacted;
+    return table;
 }
 
 using TimeGetter = double (Experiment_ActiveAvoidance_Stats::*)() const;
@@ -339,7 +339,8 @@ bool Experiment_ActiveAvoidance_Stats::knowsBeforeStop(const QString& name) cons
                                                QStringLiteral("DenialCount"),
                                                QStringLiteral("LightTime"),
                                                QStringLiteral("ReactionTime")};
-    return !settledByTheClose.contains(name) || !endsInsideATrial(RunLogLine::parse(getLog()));
+    return !settledByTheClose.contains(name)
+           || !readCycles(RunLogLine::parse(getLog()), getDurationMs(), isUnfinished()).endsInsideATrial();
 }
 
 // A run without a trial has nothing to average.
@@ -363,12 +364,7 @@ QList<Experiment_Stats*> Experiment_ActiveAvoidance_Stats::buildResult()
     const QList<RunLogLine> lines = RunLogLine::parse(getLog());
     if (lines.isEmpty())
         return {};
-    CycleTable table(getDurationMs(), isUnfinished());
-    for (const RunLogLine& line : lines) {
-        if (!table.add(line))
-            break;
-    }
-    const QList<Experiment_Stats*> rows = table.finish();
+    const QList<Experiment_Stats*> rows = readCycles(lines, getDurationMs(), isUnfinished()).finish();
     takeStoredTimes(rows, getReactionTimes(), &Experiment_ActiveAvoidance_Stats::getAverageReactionTime,
                     &Experiment_ActiveAvoidance_Stats::setAverageReactionTime, everyCycle);
     takeStoredTimes(rows, getLightTimes(), &Experiment_ActiveAvoidance_Stats::getAverageLightTime,

@@ -37,7 +37,8 @@ public:
     void updateAverages();
 
 protected:
-    // Only the stop closes the cycle under way, whose times and counts the summary then takes in.
+    // A trial under way is closed by its cycle's end, a stop or manual control taking the device;
+    // until then the summary of an interrupted record leaves out what its close would settle.
     bool knowsBeforeStop(const QString& name) const override;
     bool lacksValue(const QString& name) const override;
 

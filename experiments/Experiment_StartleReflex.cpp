@@ -183,12 +183,15 @@ void Experiment_StartleReflex::onStartStop(bool start)
     emit timeTextChanged(ParadigmTexts::runStatus(start, m_init));
 }
 
-// Manual control's window takes over a chamber with everything off, so whatever the step under
-// way gives goes out afresh when the device comes back.
-void Experiment_StartleReflex::onDeviceTaken()
+// Manual control's window takes over a chamber with everything off: the steps under way end
+// here in the log, so that the hold is searched as no stimulus's time, and a step still open when
+// the device comes back goes out afresh, marked as a stimulus of its own from that moment.
+bool Experiment_StartleReflex::onDeviceTaken()
 {
     BaseScenarioExperiment::onDeviceTaken();
+    endStepsUnderWay();
     forgetSentOutputs();
+    return true;
 }
 
 void Experiment_StartleReflex::processDetection(bool, QSize, QPoint, const QRect&, bool& inDangerZone)
@@ -350,9 +353,9 @@ void Experiment_StartleReflex::evaluateSteps(ExperimentScenario& scenario, qint6
     }
 }
 
-// A step cut short by its cycle's end, the end of stimulation or a stop ends where it is cut, so
-// that its stimulus is counted and searched for a reaction like the others. The stop has ended
-// the run before it reaches here, so the mark goes to the record itself.
+// A step cut short by its cycle's end, the end of stimulation, manual control or a stop ends where
+// it is cut, so that its stimulus is counted and searched for a reaction like the others. The stop
+// has ended the run before it reaches here, so the mark goes to the record itself.
 void Experiment_StartleReflex::endStepsUnderWay()
 {
     ExperimentScenario* scenario = runScenario();

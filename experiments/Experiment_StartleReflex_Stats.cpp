@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -58,11 +59,11 @@ struct StimulusMark
 
 // A stimulus counts from its "End_" mark, in the order of those marks; one without an end is
 // never searched, one without a start starts at 0.
-QList<StimulusMark> stimulusMarks(const QString& log)
+QList<StimulusMark> stimulusMarks(const QList<RunLogLine>& log)
 {
     QMap<QString, qint64> pendingStarts;
     QList<StimulusMark> marks;
-    for (const RunLogLine& line : RunLogLine::parse(log)) {
+    for (const RunLogLine& line : log) {
         for (const KindFields& kind : kinds()) {
             if (line.text.startsWith(QStringLiteral("Start_") + kind.key)) {
                 pendingStarts[kind.key] = line.timeMs;
@@ -76,6 +77,39 @@ QList<StimulusMark> stimulusMarks(const QString& log)
     }
     return marks;
 }
+
+// While manual control held the device the paradigm gave nothing, and what the experimenter
+// did by hand is no stimulus of the run's: no reaction to the run's stimuli begins in such a span.
+class ManualControlHolds
+{
+public:
+    explicit ManualControlHolds(const QList<RunLogLine>& log)
+    {
+        for (const RunLogLine& line : log) {
+            const bool open = !m_spans.isEmpty() && m_spans.last().endMs == untilTheEnd;
+            if (line.text == QLatin1String("ManualControl_Taken") && !open)
+                m_spans << Span{line.timeMs, untilTheEnd};
+            else if (line.text == QLatin1String("ManualControl_Returned") && open)
+                m_spans.last().endMs = line.timeMs;
+        }
+    }
+
+    bool holds(qint64 timeMs) const
+    {
+        return std::any_of(m_spans.cbegin(), m_spans.cend(),
+                           [timeMs](const Span& span) { return timeMs >= span.startMs && timeMs < span.endMs; });
+    }
+
+private:
+    struct Span
+    {
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+    };
+    static constexpr qint64 untilTheEnd = std::numeric_limits<qint64>::max();
+
+    QList<Span> m_spans;
+};
 
 struct Samples
 {
@@ -133,7 +167,8 @@ Samples readSamples(const QString& path)
     return samples;
 }
 
-std::optional<StartleReaction> reactionTo(const StimulusMark& mark, const Samples& samples, double mean)
+std::optional<StartleReaction> reactionTo(const StimulusMark& mark, const Samples& samples, double mean,
+                                          const ManualControlHolds& holds)
 {
     StartleReaction reaction;
     reaction.type = mark.type;
@@ -143,6 +178,8 @@ std::optional<StartleReaction> reactionTo(const StimulusMark& mark, const Sample
     reaction.belowMeanLeft = belowMeanTolerated;
     for (auto it = samples.values.lower_bound(mark.startMs); it != samples.values.end(); ++it) {
         const auto [time, value] = *it;
+        if (reaction.startMs < 0 && holds.holds(time))
+            continue;
         if (value >= mean && reaction.startMs < 0) {
             reaction.startMs = reaction.endMs = time;
             reaction.amplitude = value;
@@ -157,14 +194,15 @@ std::optional<StartleReaction> reactionTo(const StimulusMark& mark, const Sample
     return std::nullopt;
 }
 
-QList<StartleReaction> findReactions(const QList<StimulusMark>& marks, const Samples& samples)
+QList<StartleReaction> findReactions(const QList<StimulusMark>& marks, const Samples& samples,
+                                     const ManualControlHolds& holds)
 {
     QList<StartleReaction> reactions;
     if (samples.values.size() < 2)
         return reactions;
     const double mean = samples.sum / double(samples.count);
     for (const StimulusMark& mark : marks) {
-        if (const std::optional<StartleReaction> reaction = reactionTo(mark, samples, mean))
+        if (const std::optional<StartleReaction> reaction = reactionTo(mark, samples, mean, holds))
             reactions << *reaction;
     }
     return reactions;
@@ -305,8 +343,9 @@ bool Experiment_StartleReflex_Stats::lacksValue(const QString& name) const
 void Experiment_StartleReflex_Stats::analyse()
 {
     const QString samplesPath = QFileInfo(getFilepath()).absoluteDir().filePath(QLatin1String(samplesFileName));
-    const QList<StimulusMark> marks = stimulusMarks(getLog());
-    m_reactions = findReactions(marks, readSamples(samplesPath));
+    const QList<RunLogLine> log = RunLogLine::parse(getLog());
+    const QList<StimulusMark> marks = stimulusMarks(log);
+    m_reactions = findReactions(marks, readSamples(samplesPath), ManualControlHolds(log));
     const bool autoSaving = getAutoSave();
     setAutoSave(false);
     storeTotals(*this, marks, m_reactions);

@@ -92,7 +92,10 @@ public:
     static void tearDownTestCase() { KestrumModel::setPanelFactory(nullptr); }
 
     // A light/dark box run on a brace-framed chamber on the board, a second of frames into it.
-    BaseExperiment* startLightBoxRun(ScriptedBoard& board)
+    BaseExperiment* startLightBoxRun(ScriptedBoard& board) { return startRun(board, QStringLiteral("LightBox")); }
+
+    // A run of the paradigm on a brace-framed chamber on the board, a second of frames into it.
+    BaseExperiment* startRun(ScriptedBoard& board, const QString& typeKey)
     {
         board.replyToFrame("sn", "{sn=S42612537}\r\n");
         board.replyToFrame("version", "{version=4.2}\r\n");
@@ -104,7 +107,7 @@ public:
             return nullptr;
         for (BaseExperiment* experiment : model()->experiments())
             experiment->setClock(&clock);
-        model()->selectExperimentType(QStringLiteral("LightBox"));
+        model()->selectExperimentType(typeKey);
         auto* panel = static_cast<MetaKestrumDevice*>(model()->metaDevices().constLast());
         BaseExperiment* run = panel->experiment();
         camera->deliver(arenaFrame(std::nullopt));

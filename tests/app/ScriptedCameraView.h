@@ -61,7 +61,12 @@ public:
         emit recordingStarted(clock->wallMs());
         recorder.startRecord(path);
     }
-    void stopRecord() override { recorder.stopRecord(); }
+    void stopRecord() override
+    {
+        if (whileStopping)
+            whileStopping();
+        recorder.stopRecord();
+    }
     void drawUnderlay(const QImage& image) override { underlay = image; }
     void drawOverlay(const QImage& image) override
     {
@@ -73,6 +78,9 @@ public:
 
     const Clock* clock;
     VideoRecorder recorder;
+    // Runs as a video is stopped: the camera's own recorder keeps the interface's events going
+    // while it finishes its file.
+    std::function<void()> whileStopping;
     QImage underlay;
     // The last one drawn; null when the layer was removed.
     QImage overlay;

@@ -1,4 +1,6 @@
 #include "ChildScenario.h"
+#include "Experiment_ActiveAvoidance.h"
+#include "Experiment_ActiveAvoidance_Stats.h"
 #include "Experiment_LightBox_Stats.h"
 #include "KestrumExperimentTypeSelector.h"
 #include "KestrumSettings.h"
@@ -160,6 +162,53 @@ private slots:
                                         return each->device()->serialNumber() == QStringLiteral("VirtualKestrum");
                                     }));
         model()->settings()->setDebugKestrumDevice(false);
+    }
+
+    // Manual control taken in the planned last trial ends the run there. The video is finished
+    // with the interface's events going, as the camera's own recorder finishes one; meanwhile the
+    // detector goes on taking frames, so that no other end arriving then (another paradigm, a
+    // lost apparatus, closing) can find the two threads waiting on each other.
+    void manualControlInTheLastTrialEndsTheRun()
+    {
+        for (BaseExperiment* experiment : model()->experiments()) {
+            if (auto* avoidance = qobject_cast<Experiment_ActiveAvoidance*>(experiment)) {
+                avoidance->setCyclesCount(1);
+                avoidance->setStartPhase(0);
+                avoidance->setBreakPhase(0);
+            }
+        }
+        ScriptedBoard board(QStringLiteral("Chamber"));
+        BaseExperiment* run = startRun(board, QStringLiteral("ActiveAvoidance"));
+        QVERIFY(run);
+        const QString runFolder = run->runFolder();
+        bool analysedMeanwhile = false;
+        camera->whileStopping = [this, &analysedMeanwhile] {
+            clock.advance(frameMs);
+            analysedMeanwhile = camera->deliverAnalysed(arenaFrame(400));
+        };
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        closer.start(50);
+        auto* panel = static_cast<MetaKestrumDevice*>(model()->metaDevices().constLast());
+        panel->findChild<QPushButton*>("titleButton")->click();
+        camera->whileStopping = nullptr;
+
+        QVERIFY(analysedMeanwhile);
+        QVERIFY(!run->isTriggered());
+        Experiment_ActiveAvoidance_Stats stats(runFolder + QStringLiteral("Stats.xml"), false);
+        QTRY_VERIFY(stats.reload() && stats.getFinished());
+        QCOMPARE(stats.getCyclesCount(), 1);
+        QStringList log;
+        for (const RunLogLine& line : RunLogLine::parse(stats.getLog()))
+            log << line.text;
+        QCOMPARE(log.mid(log.indexOf(QStringLiteral("ManualControl_Taken"))),
+                 QStringList({"ManualControl_Taken", "Finished"}));
+        QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), generous);
+        QVERIFY(videoFrameCount(runFolder + QStringLiteral("video.mp4")) > 0);
+        QTRY_VERIFY(gridOffAtTheEnd(board.receivedMessages()));
     }
 
     // A termination signal ends the program as closing its window does, without the question:

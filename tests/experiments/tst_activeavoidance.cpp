@@ -159,6 +159,35 @@ void summaryAgreesWithRows(Experiment_ActiveAvoidance_Stats& record)
     QCOMPARE(record.getAverageElectrocutionTime(), total(shocks) / cycles);
 }
 
+// The record as a run going on has saved it so far, read as an interrupted record is: it counts the
+// cycles its rows list, and what only the close of the trial under way would settle (the shocks,
+// the denials and the times they weigh in) has no value while the rows end inside that trial;
+// otherwise it is the rows' sums.
+void interruptedReadingAgreesWithItsRows(Experiment_ActiveAvoidance_Stats& record, bool& insideATrial)
+{
+    constexpr int noCount = std::numeric_limits<int>::min();
+    const QList<Experiment_Stats*> items = record.buildResult();
+    const auto rowAt = [&items](qsizetype i) { return static_cast<Experiment_ActiveAvoidance_Stats*>(items.at(i)); };
+    insideATrial = !items.isEmpty() && rowAt(items.size() - 1)->getDenialCount() == noCount;
+    int shocks = 0;
+    int denials = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        shocks += rowAt(i)->getElectrocutionCount() == noCount ? 0 : rowAt(i)->getElectrocutionCount();
+        denials += rowAt(i)->getDenialCount() == noCount ? 0 : rowAt(i)->getDenialCount();
+    }
+    const auto cycles = items.size();
+    qDeleteAll(items);
+    QCOMPARE(record.resultValue(QStringLiteral("CyclesCount")).toInt(), cycles);
+    for (const char* name : {"ElectrocutionCount", "DenialCount", "ElectrocutionTime"})
+        QVERIFY2(record.resultValue(QLatin1String(name)).isValid() == !insideATrial, name);
+    // Without a trial there is nothing to average.
+    QCOMPARE(record.resultValue(QStringLiteral("AverageReactionTime")).isValid(), !insideATrial && cycles > 0);
+    if (insideATrial)
+        return;
+    QCOMPARE(record.resultValue(QStringLiteral("ElectrocutionCount")).toInt(), shocks);
+    QCOMPARE(record.resultValue(QStringLiteral("DenialCount")).toInt(), denials);
+}
+
 // The commands of an undisturbed cycle of 2 / 2 / 2 / 5 s begun at `startMs` on the left, with
 // the tones of 500 and 1000 Hz when asked; the run's last ends with the stop's all-off too.
 QStringList undisturbedCycle(int startMs, bool withTones, bool last)
@@ -413,34 +442,48 @@ private slots:
     // switch off.
     void crossingSeenOnTheFrameEnteringAPhase_data()
     {
+        QTest::addColumn<int>("firstFrameMs");
         QTest::addColumn<int>("intervalMs");
         QTest::addColumn<int>("boundaryMs");
         QTest::addColumn<int>("shocks");
         QTest::addColumn<int>("denials");
-        for (int interval : {30, 33, 40, 47, 70, 100}) {
+        for (int interval : {30, 33, 40, 47, 70, 100, 150}) {
             const auto row = [interval](const char* phase) -> QTestData& {
-                return QTest::addRow("%s, frames every %d ms", phase, interval) << interval;
+                return QTest::addRow("%s, frames every %d ms", phase, interval) << 0 << interval;
             };
             row("crossing as the light comes on") << 2000 << 1 << 1;
             row("crossing as the light ends") << 4000 << 0 << 0;
             row("crossing as the shock would begin") << 6000 << 0 << 0;
             row("crossing as the shock ends") << 11000 << 1 << 0;
         }
+        // The frame at 10950 ms shows the animal where it was, the one at 11150 ms across: it
+        // crossed before the cycle ended, and its reaction ends there too.
+        QTest::newRow("crossing seen 150 ms after the cycle's end") << 150 << 200 << 11000 << 1 << 0;
     }
 
     void crossingSeenOnTheFrameEnteringAPhase()
     {
+        QFETCH(int, firstFrameMs);
         QFETCH(int, intervalMs);
         QFETCH(int, boundaryMs);
         QFETCH(int, shocks);
         QFETCH(int, denials);
         Run run(1, 2, 2, 2, 5);
         run.withTones();
+        if (firstFrameMs > 0)
+            run.frame(0, left);
         qint64 crossedAt = -1;
-        for (qint64 at = 0; run.experiment.isTriggered(); at += intervalMs) {
+        qint64 lightOnMs = -1;
+        for (qint64 at = firstFrameMs; run.experiment.isTriggered(); at += intervalMs) {
             if (crossedAt < 0 && at >= boundaryMs)
                 crossedAt = at;
+            if (lightOnMs < 0 && at >= 2000)
+                lightOnMs = at;
             run.frame(at, crossedAt < 0 ? left : right);
+            if (at == crossedAt) {
+                bool insideATrial = false;
+                interruptedReadingAgreesWithItsRows(*stored(run.run()), insideATrial);
+            }
         }
         for (const QString& command : run.commands()) {
             if (command.startsWith(QString::number(crossedAt) + QLatin1Char(' ')))
@@ -451,6 +494,9 @@ private slots:
         QCOMPARE(record->getDenialCount(), denials);
         QCOMPARE(run.commands().filter(QStringLiteral(" grid ")).size(), shocks);
         QVERIFY(record->getLog().contains(QStringLiteral("|Reaction")) == (boundaryMs > 2000));
+        // The cycle lasts 11 s: from the frame that switched the light on to the cycle's end at most.
+        for (const QString& reaction : record->getReactionTimes().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY2(reaction.toInt() <= 11000 - lightOnMs, qPrintable(reaction));
         stimulusTimesStayWithinWhatWasGiven(run, *record);
         summaryAgreesWithRows(*record);
     }
@@ -480,51 +526,65 @@ private slots:
     {
         QTest::addColumn<int>("takeMs");
         QTest::addColumn<int>("backMs");
+        QTest::addColumn<bool>("frameBetween");
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QStringList>("rows");
         const auto cycle = [](int startMs, bool last = true) { return undisturbedCycle(startMs, false, last); };
         const QString whole = QStringLiteral("|2000|5000.005|9000.005|1|1|11000");
         const QStringList lit{"0 light 0,0 -1", "2000 light 80,0 2000"};
         QTest::newRow("waiting, back while waiting")
-            << 1000 << 1500 << QStringList({"0 light 0,0 -1"}) + cycle(1500, false) + cycle(12500)
+            << 1000 << 1500 << false << QStringList({"0 light 0,0 -1"}) + cycle(1500, false) + cycle(12500)
             << QStringList({"Цикл 1 3.5" + whole, "Цикл 2 14.5" + whole});
         QTest::newRow("light, back in the light")
-            << 3000 << 3500 << lit + QStringList({"3000 off"}) + cycle(3500)
+            << 3000 << 3500 << false << lit + QStringList({"3000 off"}) + cycle(3500)
             << QStringList({"Цикл 1 2|1000|0|1000.005|0|0|3000", "Цикл 2 5.5" + whole});
         QTest::newRow("break, back when the shock was due")
-            << 5000 << 7000 << lit + QStringList({"4000 off"}) + cycle(7000)
+            << 5000 << 7000 << false << lit + QStringList({"4000 off"}) + cycle(7000)
             << QStringList({"Цикл 1 2|2000|0|3000.005|0|0|5000", "Цикл 2 9" + whole});
         QTest::newRow("shock, back in the shock")
-            << 6500 << 8500 << lit + QStringList({"4000 off", "6000 grid 1.5 5000", "6500 off"}) + cycle(8500)
+            << 6500 << 8500 << false << lit + QStringList({"4000 off", "6000 grid 1.5 5000", "6500 off"}) + cycle(8500)
             << QStringList({"Цикл 1 2|2000|500.005|4500.005|1|1|6500", "Цикл 2 10.5" + whole});
         QTest::newRow("shock, back past the cycle's end")
-            << 6500 << 12000 << lit + QStringList({"4000 off", "6000 grid 1.5 5000", "6500 off"}) + cycle(12000)
+            << 6500 << 12000 << false
+            << lit + QStringList({"4000 off", "6000 grid 1.5 5000", "6500 off"}) + cycle(12000)
             << QStringList({"Цикл 1 2|2000|500.005|4500.005|1|1|6500", "Цикл 2 14" + whole});
         QTest::newRow("the last trial taken ends the run")
-            << 14000 << 20000
+            << 14000 << 20000 << false
             << lit
                    + QStringList({"4000 off", "6000 grid 1.5 5000", "11000 off", "13000 light 80,0 2000", "14000 off",
                                   "14000 off"})
             << QStringList({"Цикл 1 2" + whole, "Цикл 2 13|1000|0|1000.005|0|0|3000"});
+        // The panel withdraws the device, a frame comes, and only then does manual control hold
+        // it: that frame gives nothing, so it counts nothing either.
+        QTest::newRow("a frame entering the light between withdrawal and hold")
+            << 2000 << 2500 << true << QStringList({"0 light 0,0 -1"}) + cycle(2500, false) + cycle(13500)
+            << QStringList({"Цикл 1 4.5" + whole, "Цикл 2 15.5" + whole});
+        QTest::newRow("a frame entering the shock between withdrawal and hold")
+            << 6000 << 7000 << true << lit + QStringList({"4000 off"}) + cycle(7000)
+            << QStringList({"Цикл 1 2|2000|0|4000.005|0|0|6000", "Цикл 2 9" + whole});
     }
 
     void manualControlEndsTheCycleUnderWay()
     {
         QFETCH(int, takeMs);
         QFETCH(int, backMs);
+        QFETCH(bool, frameBetween);
         QFETCH(QStringList, commands);
         QFETCH(QStringList, rows);
         Run run(2, 2, 2, 2, 5);
         for (qint64 at = 0; at < 60000 && run.experiment.isTriggered(); at += 100) {
-            if (at == backMs) {
-                run.experiment.deviceControlEnabled = true;
-                run.experiment.setHeldByManualControl(false);
-            }
+            if (at == backMs)
+                run.experiment.setDeviceControl(true, false);
+            if (at == takeMs && frameBetween)
+                run.experiment.deviceControlEnabled = false;
             // The animal crosses while the device is held: no reaction is counted.
             run.frame(at, at > takeMs && at < backMs ? right : left);
-            if (at == takeMs) {
-                run.experiment.deviceControlEnabled = false;
-                run.experiment.setHeldByManualControl(true);
+            if (at == takeMs)
+                run.experiment.setDeviceControl(false, true);
+            if (at == takeMs || at == backMs) {
+                bool insideATrial = false;
+                interruptedReadingAgreesWithItsRows(*stored(run.run()), insideATrial);
+                QVERIFY(!insideATrial || at == backMs);
             }
         }
         QVERIFY(!run.experiment.isTriggered());
@@ -546,17 +606,9 @@ private slots:
             run.frames(2500, savedAtMs, right); // avoided in the light, then denials
             const auto record = stored(run.run());
             QVERIFY(record->isUnfinished());
-            const QList<Experiment_Stats*> items = record->buildResult();
-            const bool inATrial = savedAtMs != 20500;
-            QCOMPARE(record->resultValue(QStringLiteral("CyclesCount")).toInt(), items.size());
-            int shocks = 0;
-            for (Experiment_Stats* item : items)
-                shocks += static_cast<Experiment_ActiveAvoidance_Stats*>(item)->getElectrocutionCount();
-            qDeleteAll(items);
-            for (const char* name : {"ElectrocutionCount", "DenialCount", "ElectrocutionTime", "AverageReactionTime"})
-                QCOMPARE(record->resultValue(QLatin1String(name)).isValid(), !inATrial);
-            if (!inATrial)
-                QCOMPARE(record->resultValue(QStringLiteral("ElectrocutionCount")).toInt(), shocks);
+            bool insideATrial = false;
+            interruptedReadingAgreesWithItsRows(*record, insideATrial);
+            QCOMPARE(insideATrial, savedAtMs != 20500);
         }
     }
 
@@ -693,26 +745,45 @@ private slots:
         QCOMPARE(rowsOf(*record), rowsOf(unchanged));
     }
 
-    // The panel's device-control switch and the manual-control flag each keep the paradigm off
-    // the chamber (but for the start's light-off), and the run goes on; what the paradigm
-    // switched on before the panel took the chamber over is still switched off.
+    // Phases of 0 / 1 / 0 / 1 s, the rodent crossing at 1.6 s. Without manual control the run
+    // goes on and sends nothing but the start's light-off; while the panel withdraws the device
+    // it neither gives nor measures, and what it switched on before ends at its armed time.
+    void devicePassesOnlyWhatControlAllows_data()
+    {
+        QTest::addColumn<bool>("manualControl");
+        QTest::addColumn<int>("withdrawnAtMs");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("manual control off")
+            << false << 1600 << QStringList({"0 light 0,0 -1", "2000 off"})
+            << "0|PhaseLight\r\n1000|PhaseElectro\r\n1600|Reaction\r\n2000|Finished\r\n";
+        QTest::newRow("withdrawn before the run") << true << 0 << QStringList({"2000 off"}) << QString();
+        QTest::newRow("withdrawn during the shock")
+            << true << 1600
+            << QStringList({"0 light 0,0 -1", "0 light 80,0 1000", "1000 off", "1000 grid 1.5 1000", "2000 off"})
+            << "0|PhaseLight\r\n1000|PhaseElectro\r\n2000|Finished\r\n";
+    }
+
     void devicePassesOnlyWhatControlAllows()
     {
-        for (const QString& mode : {"panel", "manual", "taken during the shock"}) {
-            Run run(1, 0, 1, 0, 1);
-            run.experiment.deviceControlEnabled = mode != QLatin1String("panel");
-            run.experiment.setManualControl(mode != QLatin1String("manual"));
-            run.frames(0, 1500, left);
-            run.experiment.deviceControlEnabled = false;
-            run.frames(1600, 2000, right);
-            const QStringList expected = mode.startsWith(QLatin1String("taken"))
-                                             ? QStringList({"0 light 0,0 -1", "0 light 80,0 1000", "1000 off",
-                                                            "1000 grid 1.5 1000", "1600 off", "2000 off"})
-                                             : QStringList({"0 light 0,0 -1", "2000 off"});
-            QCOMPARE(run.commands(), expected);
-            QCOMPARE(stored(run.run())->getLog(), QStringLiteral("0|PhaseLight\r\n1000|PhaseElectro\r\n"
-                                                                 "1600|Reaction\r\n2000|Finished\r\n"));
+        QFETCH(bool, manualControl);
+        QFETCH(int, withdrawnAtMs);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, log);
+        Run run(1, 0, 1, 0, 1);
+        run.experiment.setManualControl(manualControl);
+        for (qint64 at = 0; at <= 2000 && run.experiment.isTriggered(); at += 100) {
+            if (at == withdrawnAtMs)
+                run.experiment.deviceControlEnabled = false;
+            run.frame(at, at < 1600 ? left : right);
         }
+        if (run.experiment.isTriggered())
+            run.experiment.stop();
+        QCOMPARE(run.commands(), commands);
+        QVERIFY(!run.device.gridLive());
+        QCOMPARE(run.run().isEmpty(), log.isEmpty());
+        if (!log.isEmpty())
+            QCOMPARE(stored(run.run())->getLog(), log);
     }
 
     void perCycleTableFromAStoredRecord_data()

@@ -206,6 +206,11 @@ private slots:
             << QStringList{"amplitude=5;durationMs=300;endMs=1400;startMs=1100;stimulusEndMs=1500;"
                            "stimulusStartMs=1000;type=Light;"}
             << QStringList{"ReactionLight 1 100/300/5"};
+        // The reaction at 1100 ms comes while manual control holds the device: the light was off.
+        QTest::newRow("no reaction begins while manual control holds the device")
+            << "startle-example"
+            << "1000|Start_Light\r\n1050|ManualControl_Taken\r\n1050|End_Light\r\n1500|ManualControl_Returned\r\n"
+            << "N=1 M=0 T=0 | Light 1 0 0 0 0" + none << QStringList() << QStringList();
         QTest::newRow("no recording") << QString() << "1000|Start_Light\r\n1500|End_Light\r\n"
                                       << "N=1 M=0 T=0 | Light 1 0 0 0 0" + none << QStringList() << QStringList();
     }
@@ -379,27 +384,73 @@ private slots:
         QCOMPARE(totalsOf(*record), totals);
     }
 
-    // Manual control takes the chamber in the middle of a light step and gives it back before the
-    // step ends: the light goes off when it is taken and on again when it comes back.
+    // Manual control takes the chamber at 320 ms, in the middle of a step [100, 900), and gives it
+    // back at 580 ms: the stimulus goes off when the device is taken and on again on the next frame,
+    // and the log holds two stimuli, each from its own onset, with the hold in neither. The animal
+    // jumps once in each and once during the hold; each stimulus is given its own jump.
+    void manualControlInsideAStepGivesItBack_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QList<int>>("jumpsMs");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("reactions");
+        const QStringList allOff{"light 0,0 -1", "sound Both 0 -1", "grid 0.0 -1"};
+        const auto at = [](int ms, const QStringList& commands) {
+            return QStringList(commands).replaceInStrings(QRegularExpression(QStringLiteral("^")),
+                                                          QString::number(ms) + QLatin1Char('|'));
+        };
+        const auto reaction = [](const char* type, int startMs, int stimulusStartMs, int stimulusEndMs) {
+            return QStringLiteral("amplitude=5;durationMs=30;endMs=%1;startMs=%2;stimulusEndMs=%3;stimulusStartMs=%4;"
+                                  "type=%5;")
+                .arg(startMs + 30)
+                .arg(startMs)
+                .arg(stimulusEndMs)
+                .arg(stimulusStartMs)
+                .arg(QLatin1String(type));
+        };
+        QTest::newRow("light step") << int(KestrumBaseDevice::Light) << 80.0 << QList<int>{150, 400, 700}
+                                    << at(50, allOff) + at(100, {"light 80,80 -1"}) + at(320, allOff)
+                                           + at(600, {"light 80,80 -1"}) + at(600, allOff.mid(1))
+                                           + at(900, {"light 0,0 -1"}) + at(1000, {"off", "off"})
+                                    << QStringList{reaction("Light", 150, 100, 320), reaction("Light", 700, 600, 900)};
+        QTest::newRow("grid step") << int(KestrumBaseDevice::Circuit) << 0.5 << QList<int>{200, 450, 650}
+                                   << at(50, allOff) + at(100, {"grid 0.5 250"}) + at(250, {"grid 0.5 250"})
+                                          + at(320, allOff) + at(600, allOff.mid(0, 2)) + at(600, {"grid 0.5 250"})
+                                          + at(750, {"grid 0.5 150"}) + at(900, {"grid 0.0 -1"})
+                                          + at(1000, {"off", "off"})
+                                   << QStringList{reaction("Circuit", 200, 100, 320),
+                                                  reaction("Circuit", 650, 600, 900)};
+    }
+
     void manualControlInsideAStepGivesItBack()
     {
-        Run run(0, 0, 1, {{KestrumBaseDevice::Light, 800, 100, 80}});
+        QFETCH(int, action);
+        QFETCH(double, value);
+        QFETCH(QList<int>, jumpsMs);
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, reactions);
+        const auto channel = KestrumBaseDevice::KestrumAction(action);
+        Run run(0, 0, 1, {{channel, 800, 100, value}});
         run.frames(0, 300);
         run.clock.advance(20);
-        run.experiment.deviceControlEnabled = false;
-        run.experiment.setHeldByManualControl(true);
+        run.experiment.setDeviceControl(false, true);
         run.clock.advance(260);
-        run.experiment.deviceControlEnabled = true;
-        run.experiment.setHeldByManualControl(false);
+        run.experiment.setDeviceControl(true, false);
         run.frames(600, 10000);
-        QCOMPARE(run.commands(),
-                 QStringList({"50|light 0,0 -1", "50|sound Both 0 -1", "50|grid 0.0 -1", "100|light 80,80 -1",
-                              "320|light 0,0 -1", "320|sound Both 0 -1", "320|grid 0.0 -1", "600|light 80,80 -1",
-                              "600|sound Both 0 -1", "600|grid 0.0 -1", "900|light 0,0 -1", "1000|off", "1000|off"}));
-        const QStringList log = opened(run.stats())->getLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(
-            log.filter(QRegularExpression(QStringLiteral("_Light|ManualControl"))),
-            QStringList({"100|Start_Light", "320|ManualControl_Taken", "580|ManualControl_Returned", "900|End_Light"}));
+        QCOMPARE(run.commands(), commands);
+
+        QByteArray samples;
+        for (int ms = 0; ms <= 1000; ms += 10)
+            samples += QByteArray::number(ms) + (jumpsMs.contains(ms) ? ";500;0;0\n" : ";0;0;0\n");
+        QVERIFY(writeFileBytes(QDir(run.experiment.runFolder()).filePath(QStringLiteral("Startle.csv")), samples));
+        const Record record = opened(run.stats());
+        const QString kind = channel == KestrumBaseDevice::Light ? QStringLiteral("Light") : QStringLiteral("Circuit");
+        const QStringList log = record->getLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("_%1|ManualControl").arg(kind))),
+                 QStringList({"100|Start_" + kind, "320|ManualControl_Taken", "320|End_" + kind,
+                              "580|ManualControl_Returned", "600|Start_" + kind, "900|End_" + kind}));
+        QCOMPARE(textsOf(record->reactions()), reactions);
     }
 
     // A grid step lives only while frames renew it and the panel lets the paradigm drive the
