@@ -1,12 +1,14 @@
-// Analyses a run whose log and Startle.csv are arbitrary (the log's words and separators come up
-// often). The recording is left as it was; every reaction found lies within its stimulus's time
-// line with a consistent duration and a finite amplitude; the reacted counts and means agree
+// Analyses a run whose log and Startle.csv are arbitrary (the log's words, manual control's among
+// them, and separators come up often). The recording is left as it was; every reaction found lies
+// within its stimulus's time line, begins outside manual control's holds, with a consistent
+// duration and a finite amplitude; the reacted counts and means agree
 // with the reactions, and every stimulus kind counts at least its reactions; and the stored reactions read back, from
 // the text and from the saved record, as the same reactions.
 #include "Experiment_StartleReflex_Stats.h"
 #include "FuzzScratch.h"
 #include "FuzzStream.h"
 #include "KestrumConstants.h"
+#include "RunLogLine.h"
 
 #include <QCoreApplication>
 
@@ -14,13 +16,41 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 using namespace KestrumConstants;
 
-const QList<QByteArray> words{"Start_Light", "End_Light", "Start_Sound", "End_Sound", "Start_Circuit",
-                              "End_Circuit", "\r\n",      "|",           ";",         "\n"};
+const QList<QByteArray> words{"Start_Light",
+                              "End_Light",
+                              "Start_Sound",
+                              "End_Sound",
+                              "Start_Circuit",
+                              "End_Circuit",
+                              "ManualControl_Taken",
+                              "ManualControl_Returned",
+                              "\r\n",
+                              "|",
+                              ";",
+                              "\n"};
+
+// Whether manual control held the device at the time: from a "ManualControl_Taken" entry up to
+// the "ManualControl_Returned" that follows it in the log.
+bool heldAt(const QList<RunLogLine>& log, qint64 timeMs)
+{
+    std::optional<qint64> takenAt;
+    for (const RunLogLine& line : log) {
+        if (line.text == QLatin1String("ManualControl_Taken") && !takenAt) {
+            takenAt = line.timeMs;
+        } else if (line.text == QLatin1String("ManualControl_Returned") && takenAt) {
+            if (timeMs >= *takenAt && timeMs < line.timeMs)
+                return true;
+            takenAt.reset();
+        }
+    }
+    return takenAt && timeMs >= *takenAt;
+}
 
 QStringList textsOf(const QList<StartleReaction>& reactions)
 {
@@ -30,12 +60,13 @@ QStringList textsOf(const QList<StartleReaction>& reactions)
     return texts;
 }
 
-void checkReaction(const StartleReaction& reaction)
+void checkReaction(const StartleReaction& reaction, const QList<RunLogLine>& log)
 {
     const bool knownKind =
         reaction.type == StimulusLightKey || reaction.type == StimulusSoundKey || reaction.type == StimulusCircuitKey;
     if (!knownKind || reaction.startMs < reaction.stimulusStartMs || reaction.endMs < reaction.startMs
-        || reaction.durationMs != reaction.endMs - reaction.startMs || !std::isfinite(reaction.amplitude))
+        || heldAt(log, reaction.startMs) || reaction.durationMs != reaction.endMs - reaction.startMs
+        || !std::isfinite(reaction.amplitude))
         std::abort();
 }
 
@@ -86,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record.recalculate(true);
     if (fuzzReadBack(csv) != recording || !record.getReactionsCalced())
         std::abort();
+    const QList<RunLogLine> log = RunLogLine::parse(record.getLog());
     for (const StartleReaction& reaction : record.reactions())
-        checkReaction(reaction);
+        checkReaction(reaction, log);
     checkTotals(record);
 
     Experiment_StartleReflex_Stats stored(statsPath, false);
