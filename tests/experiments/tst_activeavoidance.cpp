@@ -584,7 +584,7 @@ private slots:
             if (at == takeMs || at == backMs) {
                 bool insideATrial = false;
                 interruptedReadingAgreesWithItsRows(*stored(run.run()), insideATrial);
-                QVERIFY(!insideATrial || at == backMs);
+                QVERIFY(!insideATrial);
             }
         }
         QVERIFY(!run.experiment.isTriggered());
