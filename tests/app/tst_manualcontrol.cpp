@@ -1,14 +1,34 @@
+#include "BasePropertyView.h"
 #include "KestrumController.h"
 #include "ManualControlDialog.h"
 #include "MetaKestrumInfo.h"
+#include "PropertyListControl.h"
 #include "RecordingDevice.h"
 #include "StimulationSettings.h"
+#include "TestFiles.h"
+#include "TypedKeys.h"
 
+#include <QAbstractSpinBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// The field in which a property is typed or chosen: a number's spin box, else the view's editor.
+QWidget* fieldOf(QWidget& window, const QString& property)
+{
+    for (PropertyListControl* list : window.findChildren<PropertyListControl*>()) {
+        if (BasePropertyView* view = list->getWidgetInfo(property).view) {
+            auto* number = view->findChild<QAbstractSpinBox*>();
+            return number ? number : view->getEditor();
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 class TestManualControl : public QObject
 {
@@ -112,6 +132,66 @@ private slots:
             return;
         QVERIFY(!device->gridLive());
         QCOMPARE(device->takeTexts(), offs);
+    }
+
+    // In a current field holding 1.5 mA the decimal sign is deleted: the field reads 15 mA. The
+    // first Escape gives that up and shows 1.5 mA again; only an Escape on a field not being
+    // edited closes the window, and a window closed however it is closed applies nothing
+    // half-typed. So 1.5 mA is kept and the next "on" gives 1.5 mA, in either language.
+    void escapeGivesUpTheEntryBeforeClosingTheWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("ending");
+        for (const char* language : {"en_US", "ru_RU"})
+            for (const char* ending :
+                 {"escape, then leaving the field", "escape twice", "close button", "window closed"})
+                QTest::addRow("%s %s", language, ending) << language << ending;
+    }
+
+    void escapeGivesUpTheEntryBeforeClosingTheWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, ending);
+        QLocale::setDefault(QLocale(language));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        const QString stored = folder.filePath("ManualStimulation.xml");
+        StimulationSettings stimulation(stored);
+        stimulation.setCircuit(1.5);
+        RecordingDevice device;
+        auto dialog = std::make_unique<ManualControlDialog>(&device, &info, "SN-REC", &stimulation);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto* current = qobject_cast<QAbstractSpinBox*>(fieldOf(*dialog, "Circuit"));
+        QVERIFY(current);
+        current->setFocus();
+        current->selectAll();
+        const QString sign = QLocale().decimalPoint();
+        for (const QChar key : QStringLiteral("1") + sign + QStringLiteral("5←⌫"))
+            pressKey(current, key);
+        QCOMPARE(current->text(), QStringLiteral("15 mA"));
+        if (ending == "escape, then leaving the field") {
+            pressKey(current, u'⎋');
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(current->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));
+            pressKey(current, u'⇥');
+            dialog->reject();
+        } else if (ending == "escape twice") {
+            pressKey(current, u'⎋');
+            QVERIFY(dialog->isVisible());
+            pressKey(current, u'⎋');
+            QVERIFY(!dialog->isVisible());
+        } else if (ending == "close button") {
+            dialog->reject();
+        } else {
+            dialog->close();
+        }
+        dialog.reset();
+        QCOMPARE(stimulation.getCircuit(), 1.5);
+        QVERIFY(readFileBytes(stored).contains("<Circuit>1.5</Circuit>"));
+        KestrumController(&device, nullptr, &stimulation).findChild<QPushButton*>("btnElectro_on")->click();
+        QCOMPARE(device.texts(), (QStringList{"grid 0.0 -1", "grid 1.5 5000"}));
     }
 };
 

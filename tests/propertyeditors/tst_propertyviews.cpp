@@ -400,8 +400,9 @@ private slots:
     // ten times it. What a field cannot read as its number (a whole number with a decimal sign,
     // a number beyond the range) gives the value before back. Nothing is stored before the
     // entry is finished, with Enter or by leaving the field: swapping the sign of "1,5" passes
-    // through "15", the grid current's maximum. A step is stored at once, as the number shown.
-    // Once taken, the number shows in the language.
+    // through "15", the grid current's maximum. Escape gives the entry up: the field shows the
+    // value before again, and leaving it then stores nothing. A step is stored at once, as the
+    // number shown. Once taken, the number shows in the language.
     void typedNumbersAreTakenAsMeant_data()
     {
         QTest::addColumn<QString>("language");
@@ -424,6 +425,8 @@ private slots:
                 const QChar other = sign == u'.' ? u',' : u'.';
                 row("slider, sign swapped", "Current", 0, QString(u'1') + other + QStringLiteral("5←⌫") + sign + u'⇥',
                     1.5);
+                // "1.5" with its sign deleted reads 15: Escape gives it up, and leaving takes nothing.
+                row("slider, edit given up", "Current", 0, typed("1.5") + QStringLiteral("←⌫⎋⇥"), 2);
                 row("spin box with suggestions", "Gain", 0, typed("0.5"), 0.5);
                 row("range lower end", "Span", 0, typed("1.5"), 1.5);
                 row("range upper end", "Span", 1, typed("7.5"), 7.5);
@@ -438,6 +441,9 @@ private slots:
             row("spin box, not a number", "Gain", 0, "x", 1);
             // The separator is refused; the digits are the number meant.
             row("whole number, digit groups", "Count", 0, "1 000", 1000);
+            row("whole number, edit given up", "Count", 0, "15⎋⇥", 5);
+            row("spin box with suggestions, edit given up", "Gain", 0, "15⎋", 1);
+            row("range upper end, edit given up", "Span", 1, "9⎋⇥", 5);
         }
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Keys pressed into a field one at a time, as a person presses them. A character is typed, but
-// "↑", "←" and "⌫" stand for the up arrow, the left arrow and backspace, and "⇥" for leaving
-// the field. Header only; the executable must link the widgets library.
+// "↑", "←" and "⌫" stand for the up arrow, the left arrow and backspace, "⎋" for Escape, and
+// "⇥" for leaving the field. Header only; the executable must link the widgets library.
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -12,7 +12,8 @@
 
 inline void pressKey(QWidget* field, QChar key)
 {
-    static const QHash<QChar, Qt::Key> named{{u'↑', Qt::Key_Up}, {u'←', Qt::Key_Left}, {u'⌫', Qt::Key_Backspace}};
+    static const QHash<QChar, Qt::Key> named{
+        {u'↑', Qt::Key_Up}, {u'←', Qt::Key_Left}, {u'⌫', Qt::Key_Backspace}, {u'⎋', Qt::Key_Escape}};
     if (key == u'⇥') {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(field, &leave);
