@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusedWheel.h"
 #include "TypedNumber.h"
 
 #include <QDoubleSpinBox>
@@ -17,8 +18,9 @@
 // A typed number is taken when its entry is finished, on Enter or when the field loses the
 // focus: on its way from "1,5" to "1.5" a field reads "15" for a moment, which must never reach
 // a device. A text that is no number of the field then gives the value before the edit back,
-// and so do Escape and the window closing, which give the entry up. The arrow keys and the
-// wheel step at once.
+// and so do Escape and the window closing, which give the entry up. The arrow keys step at
+// once, and so does the wheel while the field has the focus; without it the wheel scrolls the
+// panel the field is on.
 template <typename SpinBox>
 class TypedNumberSpinBox : public SpinBox
 {
@@ -29,6 +31,7 @@ public:
         : SpinBox(parent)
     {
         this->setKeyboardTracking(false);
+        FocusedWheel::require(this);
     }
 
     QValidator::State validate(QString& text, int&) const override { return TypedNumber::check(text, field()); }

@@ -193,6 +193,49 @@ private slots:
         KestrumController(&device, nullptr, &stimulation).findChild<QPushButton*>("btnElectro_on")->click();
         QCOMPARE(device.texts(), (QStringList{"grid 0.0 -1", "grid 1.5 5000"}));
     }
+
+    // The wheel turned over a field of the window without the focus changes nothing, with Ctrl
+    // held too, and does not give it the focus; once a click gave it the focus, it follows the
+    // wheel. Nothing is sent either way.
+    void theWheelChangesOnlyTheFieldWithTheFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ctrl");
+        for (const bool ctrl : {false, true})
+            for (const char* field : {"LightBrightness", "LightSide", "LightDuration", "SoundTone", "SoundSide",
+                                      "SoundDuration", "Circuit", "CircuitDuration"})
+                QTest::addRow("%s%s", field, ctrl ? ", Ctrl" : "") << field << ctrl;
+    }
+
+    void theWheelChangesOnlyTheFieldWithTheFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, ctrl);
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        StimulationSettings stimulation(folder.filePath("ManualStimulation.xml"));
+        stimulation.setLightBrightness(50);
+        stimulation.setLightSide(KestrumBaseDevice::Left);
+        stimulation.setSoundSide(KestrumBaseDevice::Left);
+        stimulation.setCircuit(1.5);
+        RecordingDevice device;
+        ManualControlDialog dialog(&device, &info, "SN-REC", &stimulation);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* entry = fieldOf(dialog, field);
+        QVERIFY(entry);
+        fieldOf(dialog, "Title")->setFocus();
+        const QVariant before = stimulation.getValue(field);
+        const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        turnWheelDown(entry, modifiers);
+        QCOMPARE(stimulation.getValue(field), before);
+        QVERIFY(!entry->hasFocus());
+
+        entry->setFocus(Qt::MouseFocusReason);
+        turnWheelDown(entry, modifiers);
+        QVERIFY(stimulation.getValue(field) != before);
+        QCOMPARE(device.texts(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestManualControl)
