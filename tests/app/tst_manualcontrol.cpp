@@ -1,4 +1,5 @@
 #include "BasePropertyView.h"
+#include "FirmwareDialog.h"
 #include "KestrumController.h"
 #include "ManualControlDialog.h"
 #include "MetaKestrumInfo.h"
@@ -9,6 +10,8 @@
 #include "TypedKeys.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -28,6 +31,19 @@ QWidget* fieldOf(QWidget& window, const QString& property)
     }
     return nullptr;
 }
+
+// Notes the name (or the text) of every button of the window pressed from now on; `pressed`
+// outlives the window.
+void notePresses(QWidget& window, QStringList& pressed)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        QObject::connect(button, &QPushButton::clicked, button, [&pressed, button] {
+            pressed << (button->objectName().isEmpty() ? button->text() : button->objectName());
+        });
+}
+
+const QStringList manualFields{"Title",     "LightBrightness", "LightSide", "LightDuration",  "SoundTone",
+                               "SoundSide", "SoundDuration",   "Circuit",   "CircuitDuration"};
 } // namespace
 
 class TestManualControl : public QObject
@@ -132,6 +148,48 @@ private slots:
             return;
         QVERIFY(!device->gridLive());
         QCOMPARE(device->takeTexts(), offs);
+    }
+
+    // Enter in a field finishes that entry and does nothing else, in the window that drives the
+    // chamber and in the service dialog: no button is pressed, nothing is sent, the window stays.
+    void enterInAFieldPressesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const QString& field : manualFields)
+            QTest::newRow(qPrintable("manual control, " + field)) << field;
+        QTest::newRow("service dialog, ports") << "ports";
+        QTest::newRow("service dialog, new serial number") << "new serial number";
+    }
+
+    void enterInAFieldPressesNothing()
+    {
+        QFETCH(QString, field);
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        StimulationSettings stimulation(folder.filePath("ManualStimulation.xml"));
+        RecordingDevice device;
+        std::unique_ptr<QDialog> window;
+        QStringList pressed;
+        QWidget* entry = nullptr;
+        if (manualFields.contains(field)) {
+            window = std::make_unique<ManualControlDialog>(&device, &info, "SN-REC", &stimulation);
+            entry = fieldOf(*window, field);
+        } else {
+            auto service = std::make_unique<FirmwareDialog>();
+            entry = field == "ports" ? static_cast<QWidget*>(service->ports()) : service->newSerialNumber();
+            window = std::move(service);
+        }
+        QVERIFY(entry);
+        notePresses(*window, pressed);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(pressed, QStringList());
+        QCOMPARE(device.texts(), QStringList());
+        QVERIFY(window->isVisible());
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName() + button->text()));
     }
 
     // In a current field holding 1.5 mA the decimal sign is deleted: the field reads 15 mA. The
