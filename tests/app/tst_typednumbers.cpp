@@ -6,6 +6,7 @@
 #include "ScenarioStep.h"
 #include "SerialPortEnumerator.h"
 #include "StepDownPage.h"
+#include "TimelineViewer.h"
 #include "TypedKeys.h"
 
 #include <QDoubleSpinBox>
@@ -98,6 +99,9 @@ class TestTypedNumbers : public QObject
             return;
         QVERIFY(saved().isValid());
         QCOMPARE(saved().toDouble(), stored);
+        // The preview writes the step's value as its field shows it, with the same decimal sign.
+        if (field == "step value")
+            QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Circuit, stored), boxes.value(field)->text());
     }
 
     // Key by key over the whole text, then Return unless a step or leaving the field took the
