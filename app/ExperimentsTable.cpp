@@ -330,9 +330,10 @@ QString ExperimentsTable::exportSpreadsheet()
     if (formats.contains(suffix))
         return writtenAs(path, suffix);
     // As a save dialog does, a name typed without a spreadsheet's suffix gets the chosen
-    // filter's; the dialog asked about replacing the name typed, not this one.
+    // filter's, after the dot the name may already end in; the dialog asked about replacing
+    // the name typed, not this one.
     format = formatOfFilter.value(chosenFilter, format);
-    const QString completed = path + QLatin1Char('.') + format;
+    const QString completed = (path.endsWith(QLatin1Char('.')) ? path : path + QLatin1Char('.')) + format;
     if (QFileInfo::exists(completed)
         && !AppHelper::confirmDialog(generic(QT_TRANSLATE_NOOP("Generic", "Save spreadsheet")),
                                      tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(completed))))

@@ -20,7 +20,7 @@ const QString unknownSerialNumber = QStringLiteral("?");
 } // namespace
 
 FirmwareDialog::FirmwareDialog(QWidget* parent)
-    : QDialog(parent)
+    : NoDefaultButtonDialog(parent)
     , portBox(new ChoiceBox)
     , serialNumberLabel(new QLabel(unknownSerialNumber))
     , newSerialNumberEdit(new QLineEdit())

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "NoDefaultButtonDialog.h"
+
 #include <QDate>
-#include <QDialog>
 
 class QComboBox;
 class QLabel;
@@ -11,7 +12,7 @@ class QLineEdit;
 // apparatus board: the serial ports, the number read from the chosen board, and a new number
 // composed from today's date. Sending a number and reading one from a board are not offered by
 // this version: their buttons only say so in the dialog, and the board's number stays "?".
-class FirmwareDialog : public QDialog
+class FirmwareDialog : public NoDefaultButtonDialog
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "KestrumController.h"
 
+#include "FocusedWheel.h"
 #include "IconWidget.h"
 #include "KestrumModel.h"
 #include "PropertyListControl.h"
@@ -7,6 +8,7 @@
 #include "StyleHelper.h"
 #include "UIHelper.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -96,11 +98,19 @@ int KestrumController::addSection(QGridLayout* grid, int row, const Section& sec
     grid->addWidget(section.burst, row + 3, 0);
     grid->addWidget(section.off, row + 4, 0, Qt::AlignTop);
     if (m_settings)
-        grid->addWidget(
-            new PropertyListControl(m_settings, section.category, PropertyListControl::ViewSingleCategory, this),
-            row + 2, 1, 3, 2);
+        grid->addWidget(settingsOf(section.category), row + 2, 1, 3, 2);
     grid->addWidget(UIHelper::GenerateLabelWithName(QString(), QStringLiteral("smallLabel"), this), row + 5, 0, 1, 3);
     return row + 6;
+}
+
+// Number fields follow the wheel only while they have the focus; here the choices of a side do
+// too, since each one is a stimulus setting the wheel must not change on its way past.
+QWidget* KestrumController::settingsOf(const QString& category)
+{
+    auto* list = new PropertyListControl(m_settings, category, PropertyListControl::ViewSingleCategory, this);
+    for (QComboBox* choice : list->findChildren<QComboBox*>())
+        FocusedWheel::require(choice);
+    return list;
 }
 
 void KestrumController::addDoorRows(QGridLayout* grid, int row)

@@ -43,6 +43,8 @@ private:
     QWidget* makeSeparator();
     // Fills the rows from `row` on and returns the first row after the section.
     int addSection(QGridLayout* grid, int row, const Section& section);
+    // The stimulation settings of one category, beside its buttons.
+    QWidget* settingsOf(const QString& category);
     void addDoorRows(QGridLayout* grid, int row);
 
     void switchLight(int durationMs);

@@ -30,7 +30,7 @@ void ManualControlDialog::done(int result)
 void ManualControlDialog::showEvent(QShowEvent* event)
 {
     m_outputsOffSent = false;
-    QDialog::showEvent(event);
+    NoDefaultButtonDialog::showEvent(event);
 }
 
 void ManualControlDialog::switchOutputsOff()

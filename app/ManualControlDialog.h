@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "NoDefaultButtonDialog.h"
 
 class AbstractSettings;
 class KestrumBaseDevice;
@@ -10,7 +10,7 @@ class StimulationSettings;
 // The window in which the experimenter names an apparatus and drives it by hand. However it
 // ends (its close button, the program closing, the apparatus going away) what it switched on
 // is switched off as it ends, so no stimulus set by hand outlives it.
-class ManualControlDialog : public QDialog
+class ManualControlDialog : public NoDefaultButtonDialog
 {
     Q_OBJECT
 

@@ -146,14 +146,8 @@ void MetaKestrumDevice::connectWidgets()
     m_panelConnections << connect(m_widgets->titleButton, &QPushButton::clicked, this,
                                   &MetaKestrumDevice::showManualControl);
     m_panelConnections << connect(m_info, &MetaKestrumInfo::changedTitle, this, &MetaKestrumDevice::showTitle);
-    m_panelConnections << connect(m_widgets->rodentEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_experiment)
-            m_experiment->setRodent(text);
-    });
-    m_panelConnections << connect(m_widgets->commentEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_experiment)
-            m_experiment->setComment(text);
-    });
+    connectRunText(m_widgets->rodentEdit, &BaseExperiment::setRodent);
+    connectRunText(m_widgets->commentEdit, &BaseExperiment::setComment);
     m_panelConnections << connect(
         m_widgets->startButton, &QPushButton::clicked, this, [this] { startExperiment(true); }, Qt::QueuedConnection);
     m_panelConnections << connect(
@@ -166,6 +160,20 @@ void MetaKestrumDevice::connectWidgets()
         m_modelConnections << connect(model, &KestrumModel::startledChanged, this, &MetaKestrumDevice::refresh);
     showTitle();
     showDoor();
+}
+
+// The model keeps what was typed: the panel is made anew after the service dialog.
+void MetaKestrumDevice::connectRunText(QLineEdit* edit, void (BaseExperiment::*apply)(const QString&))
+{
+    KestrumModel* model = KestrumModel::instance();
+    if (model)
+        edit->setText(model->typedOnPanel(m_serialNumber, edit->objectName()));
+    m_panelConnections << connect(edit, &QLineEdit::textChanged, this, [this, edit, apply](const QString& text) {
+        if (KestrumModel* model = KestrumModel::instance())
+            model->keepTypedOnPanel(m_serialNumber, edit->objectName(), text);
+        if (m_experiment)
+            (m_experiment.get()->*apply)(text);
+    });
 }
 
 void MetaKestrumDevice::showTitle()

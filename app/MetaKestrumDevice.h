@@ -15,6 +15,7 @@ class KestrumDetectorThread;
 class ManualControlDialog;
 class MetaKestrumInfo;
 class PanelCameraView;
+class QLineEdit;
 class QVBoxLayout;
 
 // The panel of one apparatus: its camera view, its own detector thread and its own copy of the
@@ -81,6 +82,8 @@ private:
     void layOutCameraView(QVBoxLayout* layout);
     void buildWidgets();
     void connectWidgets();
+    // The rodent's or the comment's field, whose text goes to the run's record.
+    void connectRunText(QLineEdit* edit, void (BaseExperiment::*apply)(const QString&));
     void connectPanelTexts(BaseExperiment* copy);
     void refresh();
     bool hasStartleSensor() const;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -103,9 +104,9 @@ QString TimelineViewer::stepLabel(KestrumBaseDevice::KestrumAction channel, doub
     case KestrumBaseDevice::Light:
         return QString::number(qRound64(value)) + QLatin1Char('%');
     case KestrumBaseDevice::Circuit:
-        return QString::number(value, 'f', 1) + QLatin1Char(' ') + milliamperesUnit();
+        return QLocale().toString(value, 'f', 1) + QLatin1Char(' ') + milliamperesUnit();
     case KestrumBaseDevice::Sound:
-        return QString::number(value / 1000.0, 'f', 1) + QLatin1Char(' ') + kilohertzUnit();
+        return QLocale().toString(value / 1000.0, 'f', 1) + QLatin1Char(' ') + kilohertzUnit();
     }
     return QString();
 }

@@ -48,7 +48,8 @@ public:
     static QPen dashPen2();
     static QPen dashPen3();
     static QPen dashPen4();
-    // A scenario step's value as its bar shows it: "40%", "0.8 mA", "2.5 kHz".
+    // A scenario step's value as its bar shows it, with the decimal sign of the interface's
+    // language as the scenario's fields show it: "40%", "0.8 mA", "2.5 kHz".
     static QString stepLabel(KestrumBaseDevice::KestrumAction channel, double value);
     // A flat button showing the icon in the theme's colours, for the apparatus panels.
     static QPushButton* createFlatIconButton(const QString& iconPath, const QString& toolTip, QSize size);

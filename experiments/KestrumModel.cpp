@@ -534,6 +534,16 @@ void KestrumModel::createMetaDevice(KestrumBaseDevice* device)
         pairDoors();
 }
 
+QString KestrumModel::typedOnPanel(const QString& serialNumber, const QString& field) const
+{
+    return m_typedOnPanels.value(serialNumber).value(field);
+}
+
+void KestrumModel::keepTypedOnPanel(const QString& serialNumber, const QString& field, const QString& text)
+{
+    m_typedOnPanels[serialNumber].insert(field, text);
+}
+
 ApparatusPanel* KestrumModel::panelOf(const BaseDevice* device) const
 {
     const auto panel = std::find_if(m_panels.cbegin(), m_panels.cend(),

@@ -72,6 +72,11 @@ public:
     QList<StartleSensor*> startleSensors() const;
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
 
+    // What was typed on an apparatus's panel for its next run, by field. The panel made again
+    // for the apparatus, after the service dialog or when its port comes back, shows it again.
+    QString typedOnPanel(const QString& serialNumber, const QString& field) const;
+    void keepTypedOnPanel(const QString& serialNumber, const QString& field, const QString& text);
+
     // The startle sensors that belong to the apparatus with this serial number (the sensor
     // reports the same number). Callable from any thread; the sensors run them in their own.
     bool hasStartleSensorFor(const QString& apparatusSerial) const;
@@ -155,6 +160,7 @@ private:
     QStringList m_typeKeys;
     QStringList m_iconPaths;
     QList<ApparatusPanel*> m_panels;
+    QHash<QString, QHash<QString, QString>> m_typedOnPanels;
     ConnectionHelper m_templateConnections;
     // Every device handed to the model, and those of them accepted as apparatuses (a second one
     // with a serial number already known is not).

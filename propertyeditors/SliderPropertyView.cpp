@@ -29,6 +29,8 @@ SliderPropertyView::SliderPropertyView(AbstractMetaDescription* description, QWi
         return;
     QHBoxLayout* layout = createEditorRow();
     slider = new DirectJumpSlider(editor);
+    // It never moves on the wheel: the wheel scrolls the panel past it.
+    slider->disableMouseWheel(true);
     spinBox = new DecimalSpinBox(editor);
     configureSpinBox();
     configureSlider();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "FocusedWheel.h"
 #include "TypedNumber.h"
 
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -14,8 +17,10 @@
 //
 // A typed number is taken when its entry is finished, on Enter or when the field loses the
 // focus: on its way from "1,5" to "1.5" a field reads "15" for a moment, which must never reach
-// a device. A text that is no number of the field then gives the value before the edit back.
-// The arrow keys and the wheel step at once.
+// a device. A text that is no number of the field then gives the value before the edit back,
+// and so do Escape and the window closing, which give the entry up. The arrow keys step at
+// once, and so does the wheel while the field has the focus; without it the wheel scrolls the
+// panel the field is on.
 template <typename SpinBox>
 class TypedNumberSpinBox : public SpinBox
 {
@@ -26,6 +31,7 @@ public:
         : SpinBox(parent)
     {
         this->setKeyboardTracking(false);
+        FocusedWheel::require(this);
     }
 
     QValidator::State validate(QString& text, int&) const override { return TypedNumber::check(text, field()); }
@@ -60,7 +66,40 @@ public:
         }
     }
 
+protected:
+    // Escape on a field that is not being edited is left to the window, which a dialog closes on.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Escape || !isBeingEdited()) {
+            SpinBox::keyPressEvent(event);
+            return;
+        }
+        giveUpEntry();
+        event->accept();
+    }
+
+    // The focus leaves a window that closes while it is being hidden, when it may still count
+    // as visible.
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        if (this->window()->isHidden())
+            giveUpEntry();
+        SpinBox::focusOutEvent(event);
+    }
+
 private:
+    bool isBeingEdited() const
+    {
+        return this->text() != this->prefix() + this->textFromValue(this->value()) + this->suffix();
+    }
+
+    // Until the entry is finished the value is the one from before it.
+    void giveUpEntry()
+    {
+        this->setValue(this->value());
+        this->selectAll();
+    }
+
     TypedNumber::Field field() const
     {
         int decimals = 0;

@@ -241,7 +241,8 @@ private slots:
 
     // The service dialog opened as the program opens it, inside the running event loop, from the
     // key or from the hidden menu: the panel of the virtual chamber that comes back has its
-    // camera, also once the panel it replaces has gone and the camera has been checked again.
+    // camera, also once the panel it replaces has gone and the camera has been checked again,
+    // and the rodent and the comment typed before.
     void theVirtualCameraIsLiveAfterTheServiceDialog_data()
     {
         QTest::addColumn<bool>("fromMenu");
@@ -263,8 +264,14 @@ private slots:
             QSignalSpy frames(widget, &VideoWidget::fetchFrame);
             return frames.wait(generous);
         };
+        const auto panelField = [](const char* name) {
+            const QList<ApparatusPanel*> panels = model()->metaDevices();
+            return panels.isEmpty() ? nullptr : panels.constFirst()->findChild<QLineEdit*>(name);
+        };
         model()->settings()->setDebugKestrumDevice(true);
         QTRY_VERIFY(cameraWidget());
+        QTest::keyClicks(panelField("rodentEdit"), QStringLiteral("Rat 5"));
+        QTest::keyClicks(panelField("commentEdit"), QStringLiteral("after the service"));
         const QPointer<VideoWidget> before = cameraWidget();
         QVERIFY(delivers(before));
 
@@ -299,6 +306,8 @@ private slots:
         VideoWidget* after = cameraWidget();
         after->checkSource();
         QVERIFY(delivers(after));
+        QCOMPARE(panelField("rodentEdit")->text(), QStringLiteral("Rat 5"));
+        QCOMPARE(panelField("commentEdit")->text(), QStringLiteral("after the service"));
     }
 
     void closingWithNoModelStillQuits()

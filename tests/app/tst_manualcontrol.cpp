@@ -1,14 +1,50 @@
+#include "BasePropertyView.h"
+#include "FirmwareDialog.h"
 #include "KestrumController.h"
 #include "ManualControlDialog.h"
 #include "MetaKestrumInfo.h"
+#include "PropertyListControl.h"
 #include "RecordingDevice.h"
 #include "StimulationSettings.h"
+#include "TestFiles.h"
+#include "TypedKeys.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// The field in which a property is typed or chosen: a number's spin box, else the view's editor.
+QWidget* fieldOf(QWidget& window, const QString& property)
+{
+    for (PropertyListControl* list : window.findChildren<PropertyListControl*>()) {
+        if (BasePropertyView* view = list->getWidgetInfo(property).view) {
+            auto* number = view->findChild<QAbstractSpinBox*>();
+            return number ? number : view->getEditor();
+        }
+    }
+    return nullptr;
+}
+
+// Notes the name (or the text) of every button of the window pressed from now on; `pressed`
+// outlives the window.
+void notePresses(QWidget& window, QStringList& pressed)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        QObject::connect(button, &QPushButton::clicked, button, [&pressed, button] {
+            pressed << (button->objectName().isEmpty() ? button->text() : button->objectName());
+        });
+}
+
+const QStringList manualFields{"Title",     "LightBrightness", "LightSide", "LightDuration",  "SoundTone",
+                               "SoundSide", "SoundDuration",   "Circuit",   "CircuitDuration"};
+} // namespace
 
 class TestManualControl : public QObject
 {
@@ -112,6 +148,151 @@ private slots:
             return;
         QVERIFY(!device->gridLive());
         QCOMPARE(device->takeTexts(), offs);
+    }
+
+    // Enter in a field finishes that entry and does nothing else, in the window that drives the
+    // chamber and in the service dialog: no button is pressed, nothing is sent, the window stays.
+    void enterInAFieldPressesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const QString& field : manualFields)
+            QTest::newRow(qPrintable("manual control, " + field)) << field;
+        QTest::newRow("service dialog, ports") << "ports";
+        QTest::newRow("service dialog, new serial number") << "new serial number";
+    }
+
+    void enterInAFieldPressesNothing()
+    {
+        QFETCH(QString, field);
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        StimulationSettings stimulation(folder.filePath("ManualStimulation.xml"));
+        RecordingDevice device;
+        std::unique_ptr<QDialog> window;
+        QStringList pressed;
+        QWidget* entry = nullptr;
+        if (manualFields.contains(field)) {
+            window = std::make_unique<ManualControlDialog>(&device, &info, "SN-REC", &stimulation);
+            entry = fieldOf(*window, field);
+        } else {
+            auto service = std::make_unique<FirmwareDialog>();
+            entry = field == "ports" ? static_cast<QWidget*>(service->ports()) : service->newSerialNumber();
+            window = std::move(service);
+        }
+        QVERIFY(entry);
+        notePresses(*window, pressed);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(pressed, QStringList());
+        QCOMPARE(device.texts(), QStringList());
+        QVERIFY(window->isVisible());
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName() + button->text()));
+    }
+
+    // In a current field holding 1.5 mA the decimal sign is deleted: the field reads 15 mA. The
+    // first Escape gives that up and shows 1.5 mA again; only an Escape on a field not being
+    // edited closes the window, and a window closed however it is closed applies nothing
+    // half-typed. So 1.5 mA is kept and the next "on" gives 1.5 mA, in either language.
+    void escapeGivesUpTheEntryBeforeClosingTheWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("ending");
+        for (const char* language : {"en_US", "ru_RU"})
+            for (const char* ending :
+                 {"escape, then leaving the field", "escape twice", "close button", "window closed"})
+                QTest::addRow("%s %s", language, ending) << language << ending;
+    }
+
+    void escapeGivesUpTheEntryBeforeClosingTheWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, ending);
+        QLocale::setDefault(QLocale(language));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        const QString stored = folder.filePath("ManualStimulation.xml");
+        StimulationSettings stimulation(stored);
+        stimulation.setCircuit(1.5);
+        RecordingDevice device;
+        auto dialog = std::make_unique<ManualControlDialog>(&device, &info, "SN-REC", &stimulation);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto* current = qobject_cast<QAbstractSpinBox*>(fieldOf(*dialog, "Circuit"));
+        QVERIFY(current);
+        current->setFocus();
+        current->selectAll();
+        const QString sign = QLocale().decimalPoint();
+        for (const QChar key : QStringLiteral("1") + sign + QStringLiteral("5←⌫"))
+            pressKey(current, key);
+        QCOMPARE(current->text(), QStringLiteral("15 mA"));
+        if (ending == "escape, then leaving the field") {
+            pressKey(current, u'⎋');
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(current->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));
+            pressKey(current, u'⇥');
+            dialog->reject();
+        } else if (ending == "escape twice") {
+            pressKey(current, u'⎋');
+            QVERIFY(dialog->isVisible());
+            pressKey(current, u'⎋');
+            QVERIFY(!dialog->isVisible());
+        } else if (ending == "close button") {
+            dialog->reject();
+        } else {
+            dialog->close();
+        }
+        dialog.reset();
+        QCOMPARE(stimulation.getCircuit(), 1.5);
+        QVERIFY(readFileBytes(stored).contains("<Circuit>1.5</Circuit>"));
+        KestrumController(&device, nullptr, &stimulation).findChild<QPushButton*>("btnElectro_on")->click();
+        QCOMPARE(device.texts(), (QStringList{"grid 0.0 -1", "grid 1.5 5000"}));
+    }
+
+    // The wheel turned over a field of the window without the focus changes nothing, with Ctrl
+    // held too, and does not give it the focus; once a click gave it the focus, it follows the
+    // wheel. Nothing is sent either way.
+    void theWheelChangesOnlyTheFieldWithTheFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ctrl");
+        for (const bool ctrl : {false, true})
+            for (const char* field : {"LightBrightness", "LightSide", "LightDuration", "SoundTone", "SoundSide",
+                                      "SoundDuration", "Circuit", "CircuitDuration"})
+                QTest::addRow("%s%s", field, ctrl ? ", Ctrl" : "") << field << ctrl;
+    }
+
+    void theWheelChangesOnlyTheFieldWithTheFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, ctrl);
+        QTemporaryDir folder;
+        MetaKestrumInfo info(folder.filePath("SN-REC.xml"));
+        StimulationSettings stimulation(folder.filePath("ManualStimulation.xml"));
+        stimulation.setLightBrightness(50);
+        stimulation.setLightSide(KestrumBaseDevice::Left);
+        stimulation.setSoundSide(KestrumBaseDevice::Left);
+        stimulation.setCircuit(1.5);
+        RecordingDevice device;
+        ManualControlDialog dialog(&device, &info, "SN-REC", &stimulation);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* entry = fieldOf(dialog, field);
+        QVERIFY(entry);
+        fieldOf(dialog, "Title")->setFocus();
+        const QVariant before = stimulation.getValue(field);
+        const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        turnWheelDown(entry, modifiers);
+        QCOMPARE(stimulation.getValue(field), before);
+        QVERIFY(!entry->hasFocus());
+
+        entry->setFocus(Qt::MouseFocusReason);
+        turnWheelDown(entry, modifiers);
+        QVERIFY(stimulation.getValue(field) != before);
+        QCOMPARE(device.texts(), QStringList());
     }
 };
 

@@ -389,12 +389,14 @@ private slots:
         QCOMPARE(model->settings()->getSpreadsheetExportFormat(), "csv");
 
         // A name with neither suffix gets the chosen filter's, as a save dialog gives it, and is
-        // written in that format; replacing a file under the name so made is asked about first.
+        // written in that format (a name ending in a dot gets no second one); replacing a file
+        // under the name so made is asked about first.
         const QString csvFilter = generic("Comma-Separated Values (CSV)") + " (*.csv)";
         const QString xlsxFilter = generic("XLSX file") + " (*.xlsx)";
         for (const auto& [name, filter, written, format] :
              {std::tuple("sheet", csvFilter, "sheet.csv", "csv"), std::tuple("four", xlsxFilter, "four.xlsx", "xlsx"),
               std::tuple("three.2024", xlsxFilter, "three.2024.xlsx", "xlsx"),
+              std::tuple("five.", xlsxFilter, "five.xlsx", "xlsx"),
               std::tuple("three.CSV", xlsxFilter, "three.CSV", "csv")}) {
             answers << DialogSeam::Answer{0, false, {base->filePath(name)}, filter};
             QCOMPARE(page.statisticsTable()->exportSpreadsheet(), base->filePath(written));

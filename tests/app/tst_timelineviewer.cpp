@@ -121,8 +121,9 @@ private slots:
         QCOMPARE(pixelAt(viewer, 300, 2 * step + 2), soundColour);
         QCOMPARE(pixelAt(viewer, 500, 2 * step + 2), background());
         QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Light, 40), QString("40%"));
-        QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Circuit, 0.76), QString("0.8 mA"));
-        QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Sound, 2500), QString("2.5 kHz"));
+        const QString sign = QLocale().decimalPoint();
+        QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Circuit, 0.76), "0" + sign + "8 mA");
+        QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Sound, 2500), "2" + sign + "5 kHz");
         viewer.setScenario(nullptr);
         QCOMPARE(pixelAt(viewer, 1, 2), background());
     }

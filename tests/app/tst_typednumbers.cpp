@@ -6,6 +6,7 @@
 #include "ScenarioStep.h"
 #include "SerialPortEnumerator.h"
 #include "StepDownPage.h"
+#include "TimelineViewer.h"
 #include "TypedKeys.h"
 
 #include <QDoubleSpinBox>
@@ -98,6 +99,9 @@ class TestTypedNumbers : public QObject
             return;
         QVERIFY(saved().isValid());
         QCOMPARE(saved().toDouble(), stored);
+        // The preview writes the step's value as its field shows it, with the same decimal sign.
+        if (field == "step value")
+            QCOMPARE(TimelineViewer::stepLabel(KestrumBaseDevice::Circuit, stored), boxes.value(field)->text());
     }
 
     // Key by key over the whole text, then Return unless a step or leaving the field took the
@@ -140,8 +144,9 @@ private slots:
     // count, a phase length, and the grid current, which the chamber is then sent as typed. A
     // whole-number field takes no number with a decimal sign: the value before stays.
     // Nothing is stored before the entry is finished: swapping the sign of "1,5 mA" passes
-    // through "15 mA". What is stored is what the field shows: seconds become the milliseconds
-    // shown, and a step adds no binary floating-point error.
+    // through "15 mA", and Escape gives the entry up, so that leaving the field then stores
+    // nothing and a run gives the current from before. What is stored is what the field shows:
+    // seconds become the milliseconds shown, and a step adds no binary floating-point error.
     void typedNumbersAreTakenAsMeant_data()
     {
         QTest::addColumn<QString>("language");
@@ -167,9 +172,15 @@ private slots:
                 row("cycle length", typed("2.5"), 2500);
                 row("cycle length", typed("65.1"), 65100);
                 row("cycles", typed("1.5"), 2);
+                // "1.5" with its sign deleted reads 15: Escape gives it up, and leaving takes nothing.
+                row("grid current", typed("1.5") + QStringLiteral("←⌫⎋⇥"), 2);
+                row("step value", typed("1.5") + QStringLiteral("←⌫⎋⇥"), 1);
             }
             row("grid current", "0.5↑↑↑", 0.8);
             row("cycle length", "10↑↑↑", 10300);
+            row("phase length", "15⎋⇥", 10);
+            row("cycle length", "15⎋⇥", 10000);
+            row("cycles", "5⎋⇥", 2);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "DoubleSpinBoxWithSuggestions.h"
 #include "EditableLabel.h"
 #include "LanguageContext.h"
+#include "PropertyListControl.h"
 #include "PropertyViewFactory.h"
 #include "SampleSettings.h"
 #include "SpecialPropertyView.h"
@@ -23,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -400,8 +403,9 @@ private slots:
     // ten times it. What a field cannot read as its number (a whole number with a decimal sign,
     // a number beyond the range) gives the value before back. Nothing is stored before the
     // entry is finished, with Enter or by leaving the field: swapping the sign of "1,5" passes
-    // through "15", the grid current's maximum. A step is stored at once, as the number shown.
-    // Once taken, the number shows in the language.
+    // through "15", the grid current's maximum. Escape gives the entry up: the field shows the
+    // value before again, and leaving it then stores nothing. A step is stored at once, as the
+    // number shown. Once taken, the number shows in the language.
     void typedNumbersAreTakenAsMeant_data()
     {
         QTest::addColumn<QString>("language");
@@ -424,6 +428,8 @@ private slots:
                 const QChar other = sign == u'.' ? u',' : u'.';
                 row("slider, sign swapped", "Current", 0, QString(u'1') + other + QStringLiteral("5←⌫") + sign + u'⇥',
                     1.5);
+                // "1.5" with its sign deleted reads 15: Escape gives it up, and leaving takes nothing.
+                row("slider, edit given up", "Current", 0, typed("1.5") + QStringLiteral("←⌫⎋⇥"), 2);
                 row("spin box with suggestions", "Gain", 0, typed("0.5"), 0.5);
                 row("range lower end", "Span", 0, typed("1.5"), 1.5);
                 row("range upper end", "Span", 1, typed("7.5"), 7.5);
@@ -438,6 +444,9 @@ private slots:
             row("spin box, not a number", "Gain", 0, "x", 1);
             // The separator is refused; the digits are the number meant.
             row("whole number, digit groups", "Count", 0, "1 000", 1000);
+            row("whole number, edit given up", "Count", 0, "15⎋⇥", 5);
+            row("spin box with suggestions, edit given up", "Gain", 0, "15⎋", 1);
+            row("range upper end, edit given up", "Span", 1, "9⎋⇥", 5);
         }
     }
 
@@ -538,6 +547,62 @@ private slots:
         QApplication::sendEvent(&slider, &wheel);
         QVERIFY(!wheel.isAccepted());
         QCOMPARE(slider.value(), 50);
+    }
+
+    // A field follows the wheel only while the experimenter works in it. Over a field without
+    // the focus the wheel, with Ctrl held too, scrolls the settings, leaves the value as it was
+    // and never gives the field the focus. Once a click gave it the focus, a number field steps
+    // (ten steps with Ctrl); a slider never moves on the wheel.
+    void theWheelScrollsPastAFieldWithoutTheFocus_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<int>("box"); // which spin box of the view; -1 for its slider
+        QTest::addColumn<bool>("ctrl");
+        for (const bool ctrl : {false, true}) {
+            const auto row = [ctrl](const char* field, const char* property, int box) {
+                QTest::addRow("%s%s", field, ctrl ? ", Ctrl" : "") << property << box << ctrl;
+            };
+            row("slider's number", "Current", 0);
+            row("slider", "Current", -1);
+            row("whole number", "Count", 0);
+            row("spin box with suggestions", "Gain", 0);
+            row("range lower end", "Span", 0);
+            row("range upper end", "Span", 1);
+        }
+    }
+
+    void theWheelScrollsPastAFieldWithoutTheFocus()
+    {
+        QFETCH(QString, property);
+        QFETCH(int, box);
+        QFETCH(bool, ctrl);
+        EditorSample settings;
+        settings.setGain(2.5);
+        PropertyListControl list(&settings, QString(), PropertyListControl::ViewAll);
+        list.resize(400, 150);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QScrollBar* scroll = list.findChild<QScrollArea*>()->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        BasePropertyView* view = list.getWidgetInfo(property).view;
+        QWidget* field =
+            box < 0 ? static_cast<QWidget*>(editorOf<QSlider>(*view)) : view->findChildren<QAbstractSpinBox*>().at(box);
+        list.getWidgetInfo("Name").view->getEditor()->setFocus();
+        const QVariant before = settings.getValue(property);
+        const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        turnWheelDown(field, modifiers);
+        settle();
+        QVERIFY(scroll->value() > 0);
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(settings.getValue(property), before);
+
+        field->setFocus(Qt::MouseFocusReason);
+        scroll->setValue(0);
+        turnWheelDown(field, modifiers);
+        settle();
+        const bool stepped = box >= 0;
+        QCOMPARE(scroll->value() > 0, !stepped);
+        QCOMPARE(settings.getValue(property) != before, stepped);
     }
 
     // Text is stored whole when editing finishes, and the echo of what was stored never sets the

@@ -1,18 +1,22 @@
 #pragma once
 
-// Keys pressed into a field one at a time, as a person presses them. A character is typed, but
-// "↑", "←" and "⌫" stand for the up arrow, the left arrow and backspace, and "⇥" for leaving
-// the field. Header only; the executable must link the widgets library.
+// Keys pressed into a field one at a time, as a person presses them, and the wheel turned over
+// it. A character is typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and
+// backspace, "⎋" for Escape, and "⇥" for leaving the field. Header only; the executable must
+// link the widgets library.
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 inline void pressKey(QWidget* field, QChar key)
 {
-    static const QHash<QChar, Qt::Key> named{{u'↑', Qt::Key_Up}, {u'←', Qt::Key_Left}, {u'⌫', Qt::Key_Backspace}};
+    static const QHash<QChar, Qt::Key> named{
+        {u'↑', Qt::Key_Up}, {u'←', Qt::Key_Left}, {u'⌫', Qt::Key_Backspace}, {u'⎋', Qt::Key_Escape}};
     if (key == u'⇥') {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(field, &leave);
@@ -27,4 +31,19 @@ inline void pressKey(QWidget* field, QChar key)
 inline bool takesTheNumber(QChar key)
 {
     return key == u'↑' || key == u'⇥';
+}
+
+// One notch towards the experimenter (down the panel) over the middle of the field, delivered as
+// the window system delivers it: to the widget under the pointer, and on to the widgets holding
+// it for as long as none takes it.
+inline void turnWheelDown(QWidget* field, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint middle = field->rect().center();
+    QWidget* under = field->childAt(middle) ? field->childAt(middle) : field;
+    const QPointF position = under->mapFrom(field, middle);
+    QWheelEvent wheel(position, under->mapToGlobal(position), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    // As Qt Test sends its spontaneous events: sendEvent would take the flag off again.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(under, &wheel);
 }
