@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -178,7 +179,7 @@ bool Experiment_Lightbox::followShockPhase(Experiment_LightBox_Stats* record, QS
     if (remaining > 0) {
         static const QString untilEnd = tr("До окончания");
         lines << ParadigmTexts::coloured(QStringLiteral("red"), untilEnd + QLatin1Char(' ')
-                                                                    + QString::number(remaining, 'f', 1)
+                                                                    + QLocale().toString(remaining, 'f', 1)
                                                                     + ParadigmTexts::secondsSuffix());
         m_dangerState = true;
         return true;
@@ -206,7 +207,7 @@ bool Experiment_Lightbox::followSafePhase(QStringList& lines)
     wasInDanger = false;
     static const QString safeTime = tr("Безопасное время");
     lines << ParadigmTexts::coloured(QStringLiteral("#3C0"), safeTime + QLatin1Char(' ')
-                                                                 + QString::number(remaining / 1000.0, 'f', 1)
+                                                                 + QLocale().toString(remaining / 1000.0, 'f', 1)
                                                                  + ParadigmTexts::secondsSuffix());
     return true;
 }

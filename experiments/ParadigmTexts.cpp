@@ -1,6 +1,7 @@
 #include "ParadigmTexts.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 QString ParadigmTexts::runStatus(bool start, bool backgroundStored, const QString& where)
 {
@@ -27,8 +28,9 @@ QString ParadigmTexts::coloured(const QString& colour, const QString& text)
 QString ParadigmTexts::stimulation(const QString& word, double milliamperes)
 {
     static const QString unit = QCoreApplication::translate("Generic", " mA");
+    // With the decimal sign of the current's field beside it.
     return coloured(QStringLiteral("#C30"),
-                    word + QStringLiteral(" (") + QString::number(milliamperes, 'f', 1) + unit + QLatin1Char(')'));
+                    word + QStringLiteral(" (") + QLocale().toString(milliamperes, 'f', 1) + unit + QLatin1Char(')'));
 }
 
 QString ParadigmTexts::secondsSuffix()

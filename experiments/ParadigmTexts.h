@@ -14,7 +14,7 @@ public:
     static QString onSide(bool left);
     // The text in an HTML span of the colour.
     static QString coloured(const QString& colour, const QString& text);
-    // "<word> (<current> mA)" in the colour of a stimulus.
+    // "<word> (<current> mA)" in the colour of a stimulus, the current in the interface's language.
     static QString stimulation(const QString& word, double milliamperes);
     // " s", translated.
     static QString secondsSuffix();

@@ -282,7 +282,7 @@ private slots:
                                               "40000 off"}));
         QVERIFY(!run.device.gridLive());
         QCOMPARE(texts.at(texts.size() - 2).at(0).toString(),
-                 QStringLiteral("Cycle 4/4: Electro<span style=\"color: #C30\"> (1.5 mA)</span>"));
+                 "Cycle 4/4: Electro<span style=\"color: #C30\"> (" + QLocale().toString(1.5, 'f', 1) + " mA)</span>");
         QVERIFY(QFile::exists(run.run() + QStringLiteral("background.jpg")));
         QVERIFY(QFile::exists(run.run() + QStringLiteral("background2.jpg")));
 
@@ -721,7 +721,7 @@ private slots:
         run.experiment.setCircuit(3.5);
         QCOMPARE(run.device.takeTexts(), QStringList({"grid 3.5 2000"}));
         QCOMPARE(texts.last().at(0).toString(),
-                 QStringLiteral("Cycle 2/5: Electro<span style=\"color: #C30\"> (3.5 mA)</span>"));
+                 "Cycle 2/5: Electro<span style=\"color: #C30\"> (" + QLocale().toString(3.5, 'f', 1) + " mA)</span>");
         run.frame(6500, right);
         QVERIFY(run.device.gridLive());
         run.experiment.stop();

@@ -258,7 +258,7 @@ private slots:
         clock->advance(1);
         frame(experiment, dispenser);
         QCOMPARE(device->takeTexts(), (QStringList{"sound Both 440 1000", "grid 2.0 1000"}));
-        QVERIFY(texts(lines).constLast().contains(QStringLiteral("Электростимуляция (2.0 mA)")));
+        QVERIFY(texts(lines).constLast().contains("Электростимуляция (" + QLocale().toString(2.0, 'f', 1) + " mA)"));
         clock->advance(500);
         frame(experiment, dispenser);
         clock->advance(30);
@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(device->takeTexts(), (QStringList{"sound Both 0 1000", "grid 2.0 1000", "door closed"}));
         // The door stays closed for the shock phase even when the animal goes back.
         pace(experiment, QPoint(100, 240), 30);
-        QVERIFY(texts(lines).constLast().contains(QStringLiteral("До окончания 1.1 s")));
+        QVERIFY(texts(lines).constLast().contains("До окончания " + QLocale().toString(1.1, 'f', 1) + " s"));
         QVERIFY(!anyContains(device->takeTexts(), QStringLiteral("door open")));
         pace(experiment, dark.center(), 36, dark);
         QVERIFY(!anyContains(device->takeTexts(), QStringLiteral("door open")));
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(device->takeTexts(), QStringList());
         pace(experiment, dark.center(), 1, dark);
         QCOMPARE(device->takeTexts(), (QStringList{"sound Both 0 -1", "grid 0.0 -1", "door open"}));
-        QVERIFY(texts(lines).constLast().contains(QStringLiteral("Безопасное время 1.0 s")));
+        QVERIFY(texts(lines).constLast().contains("Безопасное время " + QLocale().toString(1.0, 'f', 1) + " s"));
         // The animal stays in the dark: when the safe phase runs out, the next frame begins the
         // next cycle and closes the door again.
         pace(experiment, dark.center(), 32, dark);
