@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <cmath>
@@ -320,25 +321,29 @@ QString ExperimentsTable::exportSpreadsheet()
         formats.at(i) == format ? filters.prepend(filter) : filters.append(filter);
     }
     QString chosenFilter;
-    const QString path =
+    const QString typed =
         AppHelper::getSaveFileName(this, generic(QT_TRANSLATE_NOOP("Generic", "Save spreadsheet")),
                                    folder + QLatin1Char('/') + exportName() + QLatin1Char('.') + format,
                                    filters.join(QStringLiteral(";;")), &chosenFilter);
-    if (path.isEmpty())
+    if (typed.isEmpty())
         return QString();
+    // Dots typed after a name end it, as they end a name on Windows: "run.xlsx." is "run.xlsx".
+    static const QRegularExpression trailingDots(QStringLiteral("([^./])\\.+$"));
+    QString path = QString(typed).replace(trailingDots, QStringLiteral("\\1"));
+    // As a save dialog does, a name typed without a spreadsheet's suffix gets the chosen filter's.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (formats.contains(suffix))
-        return writtenAs(path, suffix);
-    // As a save dialog does, a name typed without a spreadsheet's suffix gets the chosen
-    // filter's, after the dot the name may already end in; the dialog asked about replacing
-    // the name typed, not this one.
-    format = formatOfFilter.value(chosenFilter, format);
-    const QString completed = (path.endsWith(QLatin1Char('.')) ? path : path + QLatin1Char('.')) + format;
-    if (QFileInfo::exists(completed)
+    if (formats.contains(suffix)) {
+        format = suffix;
+    } else {
+        format = formatOfFilter.value(chosenFilter, format);
+        path += QLatin1Char('.') + format;
+    }
+    // The dialog asked about replacing the name typed, not the one it became.
+    if (path != typed && QFileInfo::exists(path)
         && !AppHelper::confirmDialog(generic(QT_TRANSLATE_NOOP("Generic", "Save spreadsheet")),
-                                     tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(completed))))
+                                     tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path))))
         return QString();
-    return writtenAs(completed, format);
+    return writtenAs(path, format);
 }
 
 QString ExperimentsTable::writtenAs(const QString& path, const QString& format)

@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(model->settings()->getSpreadsheetExportFormat(), "csv");
 
         // A name with neither suffix gets the chosen filter's, as a save dialog gives it, and is
-        // written in that format (a name ending in a dot gets no second one); replacing a file
+        // written in that format (dots ending a name end it, as on Windows); replacing a file
         // under the name so made is asked about first.
         const QString csvFilter = generic("Comma-Separated Values (CSV)") + " (*.csv)";
         const QString xlsxFilter = generic("XLSX file") + " (*.xlsx)";
@@ -397,6 +397,8 @@ private slots:
              {std::tuple("sheet", csvFilter, "sheet.csv", "csv"), std::tuple("four", xlsxFilter, "four.xlsx", "xlsx"),
               std::tuple("three.2024", xlsxFilter, "three.2024.xlsx", "xlsx"),
               std::tuple("five.", xlsxFilter, "five.xlsx", "xlsx"),
+              std::tuple("six.xlsx.", csvFilter, "six.xlsx", "xlsx"),
+              std::tuple("seven..", csvFilter, "seven.csv", "csv"),
               std::tuple("three.CSV", xlsxFilter, "three.CSV", "csv")}) {
             answers << DialogSeam::Answer{0, false, {base->filePath(name)}, filter};
             QCOMPARE(page.statisticsTable()->exportSpreadsheet(), base->filePath(written));
@@ -412,6 +414,12 @@ private slots:
         QCOMPARE(readFileBytes(xlsx), kept);
         answers << DialogSeam::Answer{0, false, {base->filePath("three")}, csvFilter} << DialogSeam::Answer{0};
         QCOMPARE(page.statisticsTable()->exportSpreadsheet(), csv);
+        // Nor did it ask about the name a trailing dot ended.
+        const QByteArray six = readFileBytes(base->filePath("six.xlsx"));
+        answers << DialogSeam::Answer{0, false, {base->filePath("six.xlsx.")}, xlsxFilter} << DialogSeam::Answer{1};
+        QCOMPARE(page.statisticsTable()->exportSpreadsheet(), QString());
+        QCOMPARE(asked.constLast().kind, DialogSeam::Kind::Message);
+        QCOMPARE(readFileBytes(base->filePath("six.xlsx")), six);
 
         answers << DialogSeam::Answer{0, false, {base->filePath("missing/three.xlsx")}};
         QCOMPARE(page.statisticsTable()->exportSpreadsheet(), QString());
