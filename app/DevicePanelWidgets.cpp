@@ -3,6 +3,8 @@
 #include "BaseScenarioExperiment.h"
 #include "ExperimentScenario.h"
 #include "Experiment_StartleReflex.h"
+#include "FocusHelper.h"
+#include "TextEntry.h"
 #include "TimelineViewer.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,7 @@ void DevicePanelWidgets::buildTitleRow(QWidget* panel)
     titleButton->setContentsMargins(0, 0, 0, 0);
     titleButton->setStyleSheet(QStringLiteral("text-align: left"));
     titleButton->setCursor(Qt::PointingHandCursor);
+    FocusHelper::opensAnotherWindow(titleButton);
     titleLabel = new QLabel(titleButton);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     // A name makes the title rich text, whose label would take the click for its own text
@@ -75,6 +78,8 @@ void DevicePanelWidgets::buildButtonRow(QWidget* panel)
     row->setSpacing(4);
     backgroundButton = runButton(QStringLiteral("backgroundButton"), QStringLiteral(":/Images/icons/star-circle.svg"),
                                  panelText(QT_TRANSLATE_NOOP("MetaKestrumDevice", "Инициализировать фон")));
+    // Calibration asks its question first.
+    FocusHelper::opensAnotherWindow(backgroundButton);
     startButton = runButton(QStringLiteral("startButton"), QStringLiteral(":/Images/icons/play-circle.svg"),
                             panelText(QT_TRANSLATE_NOOP("MetaKestrumDevice", "Начать эксперимент")));
     stopButton = runButton(QStringLiteral("stopButton"), QStringLiteral(":/Images/icons/stop-circle.svg"),
@@ -116,6 +121,7 @@ QLineEdit* DevicePanelWidgets::makeField(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    TextEntry::require(edit);
     edit->setMinimumWidth(200);
     edit->setMaximumWidth(300);
     return edit;

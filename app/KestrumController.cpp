@@ -1,6 +1,5 @@
 #include "KestrumController.h"
 
-#include "FocusedWheel.h"
 #include "IconWidget.h"
 #include "KestrumModel.h"
 #include "PropertyListControl.h"
@@ -8,7 +7,6 @@
 #include "StyleHelper.h"
 #include "UIHelper.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,14 +101,9 @@ int KestrumController::addSection(QGridLayout* grid, int row, const Section& sec
     return row + 6;
 }
 
-// Number fields follow the wheel only while they have the focus; here the choices of a side do
-// too, since each one is a stimulus setting the wheel must not change on its way past.
 QWidget* KestrumController::settingsOf(const QString& category)
 {
-    auto* list = new PropertyListControl(m_settings, category, PropertyListControl::ViewSingleCategory, this);
-    for (QComboBox* choice : list->findChildren<QComboBox*>())
-        FocusedWheel::require(choice);
-    return list;
+    return new PropertyListControl(m_settings, category, PropertyListControl::ViewSingleCategory, this);
 }
 
 void KestrumController::addDoorRows(QGridLayout* grid, int row)

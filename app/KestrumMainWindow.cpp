@@ -3,6 +3,7 @@
 #include "AppHelper.h"
 #include "ApparatusPanel.h"
 #include "FirmwareDialog.h"
+#include "FocusHelper.h"
 #include "GlobalConsoleStatusWidget.h"
 #include "GlobalConsoleWidget.h"
 #include "KestrumModel.h"
@@ -96,6 +97,7 @@ KestrumMainWindow::KestrumMainWindow(QWidget* parent)
     setWindowTitle(tr("Kestrum") + QLatin1Char(' ') + AppHelper::appVersion(true));
     setWindowIcon(QIcon(QStringLiteral(":/Images/kestrum-logo-border.png")));
     newVersionButton->setContentsMargins(8, 0, 0, 0);
+    FocusHelper::opensAnotherWindow(newVersionButton);
     QWidget* topBar = buildTopBar();
     connect(this, &KestrumMainWindow::closing, this, &KestrumMainWindow::closeToolWindows);
     if (KestrumModel* model = KestrumModel::instance())
@@ -141,6 +143,8 @@ void KestrumMainWindow::buildPageButtons(BasePage* page, const QString& text, co
     button->setStyleSheet(QStringLiteral("padding: 8px;"));
     button->setCursor(Qt::PointingHandCursor);
     button->setCheckable(true);
+    // The Settings page's button opens the hidden menu too, and all of them stand alike.
+    FocusHelper::opensAnotherWindow(button);
     if (!iconPath.isEmpty())
         StyleHelper::SetButtonIcon(button, iconPath, QStringLiteral("#FFF"));
     connect(button, &QPushButton::clicked, this, [this, page] { showPage(page); });

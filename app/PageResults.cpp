@@ -8,6 +8,7 @@
 #include "Experiment_Stats.h"
 #include "ExperimentsTable.h"
 #include "FileUtilities.h"
+#include "FocusHelper.h"
 #include "GlobalConsole.h"
 #include "KestrumExperimentTypeSelector.h"
 #include "KestrumModel.h"
@@ -16,6 +17,7 @@
 #include "OverlayedVideoWidgetForKestrum.h"
 #include "PropertyListControl.h"
 #include "StyleHelper.h"
+#include "TextEntry.h"
 #include "TimelineViewer.h"
 #include "TrackDataFile.h"
 #include "VideoFileMover.h"
@@ -151,18 +153,23 @@ QLayout* PageResults::createToolRow()
     rodentLabel = subtext(generic(QT_TRANSLATE_NOOP("Generic", "Rodent")));
     rodentEdit = new QLineEdit;
     rodentEdit->setObjectName(QStringLiteral("rodentEdit"));
+    TextEntry::require(rodentEdit);
     commentLabel = subtext(generic(QT_TRANSLATE_NOOP("Generic", "Comment")));
     commentEdit = new QLineEdit;
     commentEdit->setObjectName(QStringLiteral("commentEdit"));
+    TextEntry::require(commentEdit);
     overlayControl =
         new PropertyListControl(settings, QStringLiteral("OverlayOptions"), PropertyListControl::ViewSingleProperty);
     overlayControl->showDefaultButtons(false);
     overlayControl->showHeader(QStringLiteral("OverlayOptions"), false);
+    // Shown as a run is chosen, it leaves the keys in the list of runs.
+    overlayControl->setAutoFocus(false);
     exportButton = new QPushButton(tr("Export"));
     StyleHelper::SetButtonIcon(exportButton, QStringLiteral(":/icons/excel.svg"), QStringLiteral("#FFF"));
     exportButton->setCursor(Qt::PointingHandCursor);
     exportButton->setMinimumHeight(32);
     exportButton->setEnabled(false);
+    FocusHelper::opensAnotherWindow(exportButton);
     row->addWidget(rodentLabel);
     row->addWidget(rodentEdit);
     row->addSpacing(8);
@@ -183,6 +190,7 @@ QWidget* PageResults::createCyclesBox()
     const auto flagControl = [this, layout](const QString& name, const QString& label) {
         auto* control = new PropertyListControl(settings, name, PropertyListControl::ViewSingleProperty);
         control->showHeader(name, false);
+        control->setAutoFocus(false);
         control->addWidgetToLayout(new QLabel(label), -1, control->getLayout()->columnCount(), 1, 1, Qt::AlignVCenter);
         layout->addWidget(control);
         return control;

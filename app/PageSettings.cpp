@@ -2,6 +2,7 @@
 
 #include "AppHelper.h"
 #include "BasePropertyView.h"
+#include "FocusHelper.h"
 #include "KestrumModel.h"
 #include "KestrumSettings.h"
 #include "PropertyListControl.h"
@@ -37,6 +38,7 @@ void PageSettings::addFolderButton()
     openFolderButton->setFlat(true);
     openFolderButton->setToolTip(QCoreApplication::translate("Generic", "Show in explorer"));
     openFolderButton->setCursor(Qt::PointingHandCursor);
+    FocusHelper::opensAnotherWindow(openFolderButton);
     StyleHelper::SetButtonIcon(openFolderButton, QStringLiteral(":/icons/folder-open.svg"), QStringLiteral("#FFF"));
     connect(openFolderButton, &QPushButton::clicked, this,
             [] { AppHelper::openExplorer(KestrumModel::instance()->settings()->getBaseFolder()); });

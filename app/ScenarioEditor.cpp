@@ -5,6 +5,7 @@
 #include "ConfirmDialog.h"
 #include "ExperimentScenario.h"
 #include "FileUtilities.h"
+#include "FocusHelper.h"
 #include "GlobalConsole.h"
 #include "LanguageContext.h"
 #include "ScenarioStep.h"
@@ -132,9 +133,12 @@ QLayout* ScenarioEditor::buildScenarioRow()
     m_combo->setMinimumWidth(100);
     m_combo->setIconSize(QSize(24, 24));
     row->addWidget(m_combo);
-    addToolButton(row, ":/icons/plus.svg", tr("Создать сценарий"), [this] { createScenario(); });
-    addToolButton(row, ":/icons/edit.svg", tr("Переименовать сценарий"), [this] { renameScenario(); });
-    addToolButton(row, ":/icons/delete.svg", tr("Удалить сценарий"), [this] { deleteScenario(); });
+    // Each asks a question or for a name in a window of its own.
+    for (QPushButton* button :
+         {addToolButton(row, ":/icons/plus.svg", tr("Создать сценарий"), [this] { createScenario(); }),
+          addToolButton(row, ":/icons/edit.svg", tr("Переименовать сценарий"), [this] { renameScenario(); }),
+          addToolButton(row, ":/icons/delete.svg", tr("Удалить сценарий"), [this] { deleteScenario(); })})
+        FocusHelper::opensAnotherWindow(button);
     row->addStretch();
     return row;
 }

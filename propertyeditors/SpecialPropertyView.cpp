@@ -4,7 +4,9 @@
 #include "AppHelper.h"
 #include "CursorHelper.h"
 #include "FileExtensions.h"
+#include "FocusHelper.h"
 #include "StyleHelper.h"
+#include "TextEntry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,7 +32,9 @@ SpecialPropertyView::SpecialPropertyView(AbstractMetaDescription* description, Q
     CursorHelper::setCursor(pickerButton, Qt::PointingHandCursor);
     StyleHelper::SetButtonIcon(pickerButton, folderIcon(), QStringLiteral("#FFF"));
     pickerButton->setMaximumSize(30, 30);
+    FocusHelper::opensAnotherWindow(pickerButton);
     pathEdit = new QLineEdit(this);
+    TextEntry::require(pathEdit);
     editor = pathEdit;
     auto* layout = new QHBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);

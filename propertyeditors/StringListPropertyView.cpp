@@ -2,6 +2,7 @@
 
 #include "AbstractMetaDescription.h"
 #include "SettingsValueHelper.h"
+#include "TextEntry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ void StringListPropertyView::clearRows()
 void StringListPropertyView::addRow(int index, const QString& text, int count)
 {
     auto* edit = new QLineEdit(text, container);
+    TextEntry::require(edit);
     grid->addWidget(edit, index, 0);
     lineEdits.append(edit);
     rowConnections << connect(edit, &QLineEdit::editingFinished, this, [this, index, edit] {

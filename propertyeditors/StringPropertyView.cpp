@@ -2,6 +2,7 @@
 
 #include "AbstractMetaDescription.h"
 #include "EditableLabel.h"
+#include "TextEntry.h"
 
 #include <QHBoxLayout>
 
@@ -23,6 +24,7 @@ StringPropertyView::StringPropertyView(AbstractMetaDescription* description, QWi
     if (description->hasMaximum)
         lineEdit->setMaxLength(truncatedToInt(description->maximum));
     lineEdit->setMinimumWidth(50);
+    TextEntry::require(lineEdit);
     connections << connect(lineEdit, &QLineEdit::editingFinished, this, [this] { commitText(lineEdit->text()); });
     insertStretchingEditor(lineEdit);
     metaValueChanged(description->getValue());

@@ -1,5 +1,7 @@
 #include "ChoiceBox.h"
 
+#include "FocusedWheel.h"
+
 #include <QAbstractItemView>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
@@ -9,6 +11,7 @@
 ChoiceBox::ChoiceBox(QWidget* parent)
     : QComboBox(parent)
 {
+    FocusedWheel::require(this);
 }
 
 void ChoiceBox::showPopup()

@@ -1,21 +1,48 @@
 #include "FocusedWheel.h"
 
-#include <QEvent>
+#include "FocusHelper.h"
+
+#include <QFocusEvent>
 #include <QWidget>
 
-// The filter is the field's child and goes with it.
+// The filter is the field's child and goes with it. It watches the parts inside the field too,
+// which take its clicks, its focus and the wheel first (a spin box's text).
 void FocusedWheel::require(QWidget* field)
 {
     if (field->focusPolicy() == Qt::WheelFocus)
         field->setFocusPolicy(Qt::StrongFocus);
-    field->installEventFilter(new FocusedWheel(field));
+    auto* filter = new FocusedWheel(field);
+    field->installEventFilter(filter);
+    for (QWidget* part : field->findChildren<QWidget*>())
+        part->installEventFilter(filter);
 }
 
-// An event ignored by the field goes on to the widget holding it.
-bool FocusedWheel::eventFilter(QObject* watched, QEvent* event)
+FocusedWheel::FocusedWheel(QWidget* field)
+    : QObject(field)
+    , m_field(field)
 {
-    if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
+}
+
+// A click into a field the program focused gives no focus anew, yet chooses the field. An event
+// ignored by the field goes on to the widget holding it.
+bool FocusedWheel::eventFilter(QObject*, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_chosen = true;
         return false;
-    event->ignore();
-    return true;
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!FocusHelper::anotherWindowOrMenu(reason))
+            m_chosen = FocusHelper::chosenByTheExperimenter(reason);
+        return false;
+    }
+    case QEvent::Wheel:
+        if (m_chosen && m_field->hasFocus())
+            return false;
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
 }

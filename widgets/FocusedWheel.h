@@ -5,9 +5,10 @@
 class QWidget;
 
 // The wheel changes a field only while the experimenter works in it. A field made to follow it
-// so takes the wheel only while it has the keyboard focus, which a click or Tab gives it and the
-// wheel never does; otherwise the wheel goes on to what holds the field, and a panel scrolls
-// under the pointer instead of a value changing on its way.
+// so takes the wheel only while it has the keyboard focus that a click or Tab gave it; the wheel
+// never gives it, and neither does the program (a list of settings focusing its first field as it
+// shows). Otherwise the wheel goes on to what holds the field, and a panel scrolls under the
+// pointer instead of a value changing on its way.
 class FocusedWheel : public QObject
 {
 public:
@@ -17,5 +18,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using QObject::QObject;
+    explicit FocusedWheel(QWidget* field);
+
+    QWidget* m_field;
+    // Kept while another window or a menu has the focus, and given back with it.
+    bool m_chosen = false;
 };

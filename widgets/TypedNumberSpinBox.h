@@ -1,13 +1,18 @@
 #pragma once
 
+#include "FocusHelper.h"
 #include "FocusedWheel.h"
 #include "TypedNumber.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 #include <type_traits>
 
@@ -15,12 +20,18 @@
 // shows it in the interface's language. DecimalSpinBox for decimals, WholeNumberSpinBox for
 // whole numbers, which so take no number with a decimal sign ("1.5" would become 15).
 //
-// A typed number is taken when its entry is finished, on Enter or when the field loses the
-// focus: on its way from "1,5" to "1.5" a field reads "15" for a moment, which must never reach
-// a device. A text that is no number of the field then gives the value before the edit back,
-// and so do Escape and the window closing, which give the entry up. The arrow keys step at
-// once, and so does the wheel while the field has the focus; without it the wheel scrolls the
-// panel the field is on.
+// A typed number is taken only when the experimenter finishes its entry: on its way from "1,5"
+// to "1.5" a field reads "15" for a moment, which must never reach a device.
+// - Enter finishes the entry, and so does leaving the field for another place in its own window
+//   (Tab, a click). A text that is no number of the field then gives the value before it back.
+// - Escape gives the entry up and shows the value from before it again.
+// - The arrow keys step at once, from what the field shows.
+// - Nothing else finishes it. The focus leaving for another window or a menu (a question asked,
+//   another program, the field's own right-click menu) leaves the entry as typed, for Enter or
+//   Escape on return, and so does minimising the window; the wheel passes an unfinished entry by;
+//   a window closing gives it up.
+// The wheel steps a finished value at once while the field has the focus; without the focus
+// it scrolls the panel the field is on.
 template <typename SpinBox>
 class TypedNumberSpinBox : public SpinBox
 {
@@ -79,12 +90,41 @@ protected:
     }
 
     // The focus leaves a window that closes while it is being hidden, when it may still count
-    // as visible.
+    // as visible. Qt's spin box would take the text typed on every focus-out.
     void focusOutEvent(QFocusEvent* event) override
     {
+        if (this->window()->isHidden()) {
+            giveUpEntry();
+        } else if (isBeingEdited() && FocusHelper::anotherWindowOrMenu(event->reason())) {
+            // Only the text field inside hears of it, so that its cursor stops.
+            QCoreApplication::sendEvent(this->lineEdit(), event);
+            QWidget::focusOutEvent(event);
+            return;
+        }
+        SpinBox::focusOutEvent(event);
+    }
+
+    // Qt's spin box takes the text typed as it is hidden. A field whose page is left in its window
+    // keeps that; in a minimised window the entry stays as typed, and a window closing gives it up.
+    void hideEvent(QHideEvent* event) override
+    {
+        if (event->spontaneous() && isBeingEdited()) {
+            QWidget::hideEvent(event);
+            return;
+        }
         if (this->window()->isHidden())
             giveUpEntry();
-        SpinBox::focusOutEvent(event);
+        SpinBox::hideEvent(event);
+    }
+
+    // A step by the wheel would take the text typed first.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (isBeingEdited()) {
+            event->ignore();
+            return;
+        }
+        SpinBox::wheelEvent(event);
     }
 
 private:

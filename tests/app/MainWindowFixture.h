@@ -57,11 +57,16 @@ public:
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         QVERIFY(dataFolder.isValid());
         SerialPortEnumerator::setSystemPortsIncluded(false);
+        answerFromTheList();
+        useScriptedPanels();
+    }
+
+    void answerFromTheList()
+    {
         DialogSeam::setHandler([this](const DialogSeam::Request& request) {
             asked << request;
             return DialogSeam::Answer{answers.isEmpty() ? 0 : answers.takeFirst(), false, {}};
         });
-        useScriptedPanels();
     }
 
     void useScriptedPanels()

@@ -23,6 +23,7 @@
 #include "StepDownPage.h"
 #include "StyleHelper.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 #include "WidgetPixels.h"
 #include "ZExpander.h"
 
@@ -198,6 +199,12 @@ private slots:
         answerPickersWith(base + "1");
         editor.createScenario();
         QCOMPARE(loaded(base + "1.scn")->stepsLight.size(), 1);
+        QCOMPARE(combo->currentText(), QStringLiteral("1"));
+        // The wheel passes the list by unless a click or Tab gave it the focus; showing the
+        // window gives it none.
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        turnWheelDown(combo, Qt::NoModifier);
         QCOMPARE(combo->currentText(), QStringLiteral("1"));
         combo->setCurrentIndex(1);
 

@@ -17,6 +17,7 @@
 #include "ScriptedCameraView.h"
 #include "SerialPortEnumerator.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 #include "VideoCameraView.h"
 
 #include <QComboBox>
@@ -147,6 +148,38 @@ private slots:
             service.answer()->clear();
             QVERIFY2(clicked(button).contains("ttyTEST7"), button);
         }
+    }
+
+    // Every choice list of the program passes the wheel by unless the experimenter gave it the
+    // focus: on the experiment page with each paradigm (the paradigm's, its settings' and its
+    // scenario's lists), on the records page and on the Settings page, the wheel changes no
+    // choice and moves no focus, and nothing is asked.
+    void theWheelPassesEveryChoiceListWithoutTheFocus()
+    {
+        // Were the language changed, its question is answered by keeping the language in force.
+        answers = QList<int>(20, 2);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        int lists = 0;
+        for (const QString& paradigm : model()->experimentTypeKeys()) {
+            model()->selectExperimentType(paradigm);
+            for (const int page : {0, 1, 2}) {
+                window->pageButtons().at(page)->click();
+                for (QComboBox* list : window->findChildren<QComboBox*>()) {
+                    if (!list->isVisible())
+                        continue;
+                    const int before = list->currentIndex();
+                    QWidget* focused = QApplication::focusWidget();
+                    turnWheelDown(list, Qt::NoModifier);
+                    QCOMPARE(list->currentIndex(), before);
+                    QCOMPARE(QApplication::focusWidget(), focused);
+                    ++lists;
+                }
+                QCOMPARE(model()->currentScriptType(), paradigm);
+            }
+        }
+        QVERIFY(lists > 3 * model()->experimentTypeKeys().size());
+        QCOMPARE(asked.size(), 0);
     }
 
     // A first start records the language the interface started in, and the Settings page shows

@@ -195,14 +195,17 @@ private slots:
     // In a current field holding 1.5 mA the decimal sign is deleted: the field reads 15 mA. The
     // first Escape gives that up and shows 1.5 mA again; only an Escape on a field not being
     // edited closes the window, and a window closed however it is closed applies nothing
-    // half-typed. So 1.5 mA is kept and the next "on" gives 1.5 mA, in either language.
+    // half-typed. Another window coming up finishes nothing either: the entry waits as typed
+    // until Escape on return. So 1.5 mA is kept and the next "on" gives 1.5 mA, in either
+    // language.
     void escapeGivesUpTheEntryBeforeClosingTheWindow_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("ending");
         for (const char* language : {"en_US", "ru_RU"})
             for (const char* ending :
-                 {"escape, then leaving the field", "escape twice", "close button", "window closed"})
+                 {"escape, then leaving the field", "escape twice", "close button", "window closed",
+                  "another window, then escape on return", "another window, then the window closed"})
                 QTest::addRow("%s %s", language, ending) << language << ending;
     }
 
@@ -229,7 +232,23 @@ private slots:
         for (const QChar key : QStringLiteral("1") + sign + QStringLiteral("5←⌫"))
             pressKey(current, key);
         QCOMPARE(current->text(), QStringLiteral("15 mA"));
-        if (ending == "escape, then leaving the field") {
+        if (ending.startsWith("another window")) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QCOMPARE(stimulation.getCircuit(), 1.5);
+            QCOMPARE(current->text(), QStringLiteral("15 mA"));
+            if (ending.endsWith("escape on return")) {
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+                QVERIFY(current->hasFocus());
+                pressKey(current, u'⎋');
+                QCOMPARE(current->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));
+                QVERIFY(dialog->isVisible());
+            }
+            dialog->close();
+        } else if (ending == "escape, then leaving the field") {
             pressKey(current, u'⎋');
             QVERIFY(dialog->isVisible());
             QCOMPARE(current->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));

@@ -325,6 +325,36 @@ private slots:
         QVERIFY(!QFile::exists(run(first)));
         QVERIFY(writeFileBytes(run(first), saved));
 
+        // A comment half-typed is not written while another window has the focus, and Escape on
+        // return gives it up.
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        comment->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(comment, Qt::Key_End);
+        QTest::keyClicks(comment, " more");
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QCOMPARE(readFileBytes(run(first)), saved);
+        }
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTest::keyClick(comment, Qt::Key_Escape);
+        QCOMPARE(comment->text(), "после; \"правки\"");
+        // A run chosen by a click keeps the keys in the list of runs: the next key goes to the
+        // next run, not to a setting shown as the run is chosen.
+        select(page, {first, second});
+        QTableWidget* runs = page.folderTable();
+        const int row = rowOf(page, first);
+        QTest::mouseClick(runs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          runs->visualItemRect(runs->item(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), row + 1 < runs->rowCount() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(model->settings()->getOverlayOptions(), VideoOverlayOptions::Shadow);
+        QCOMPARE(page.selectedPaths().size(), 1);
+        QVERIFY(page.selectedPaths().constFirst() != run(first));
+        QCOMPARE(readFileBytes(run(first)), saved);
+
         page.folderTable()->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
         QCOMPARE(model->settings()->getSortIndexFileTable(), 2);
         PageResults again;

@@ -1,4 +1,6 @@
+#include "BasePropertyView.h"
 #include "ChildScenario.h"
+#include "ExperimentController.h"
 #include "Experiment_ActiveAvoidance.h"
 #include "Experiment_ActiveAvoidance_Stats.h"
 #include "Experiment_LightBox_Stats.h"
@@ -6,11 +8,16 @@
 #include "KestrumSettings.h"
 #include "KestrumStartup.h"
 #include "MainWindowFixture.h"
+#include "PageExperiment.h"
+#include "PropertyListControl.h"
 #include "RunChecks.h"
 #include "RunLogLine.h"
+#include "TypedKeys.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -209,6 +216,120 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), generous);
         QVERIFY(videoFrameCount(runFolder + QStringLiteral("video.mp4")) > 0);
         QTRY_VERIFY(gridOffAtTheEnd(board.receivedMessages()));
+    }
+
+    // A shock of 1.5 mA under way, and its current on the experiment page half-typed: the field,
+    // given the focus by a click, has its decimal sign deleted and reads 15 mA. Nothing the
+    // experimenter did not finish takes it: not the question that closing the window asks (a real
+    // one, answered Cancel), another window, manual control or a menu opened with the mouse, nor
+    // the wheel. Meanwhile the current stays 1.5 mA and the chamber is given nothing else; on
+    // return the entry waits as typed, and Escape gives it up.
+    void aHalfTypedCurrentIsFinishedOnlyByTheExperimenter_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way :
+             {"closing the window, answered Cancel", "another window", "manual control opened with the mouse",
+              "the field's right-click menu", "the hidden menu's button right-clicked", "a notch of the wheel"})
+            QTest::newRow(way) << QString(way);
+    }
+
+    void aHalfTypedCurrentIsFinishedOnlyByTheExperimenter()
+    {
+        QFETCH(QString, way);
+        // Lit at 1 s on the right, where the animal stays, and under current from 2 s.
+        for (BaseExperiment* experiment : model()->experiments()) {
+            if (auto* avoidance = qobject_cast<Experiment_ActiveAvoidance*>(experiment)) {
+                avoidance->setStartPhase(1);
+                avoidance->setLightPhase(1);
+                avoidance->setBreakPhase(0);
+                avoidance->setCircuit(1.5);
+            }
+        }
+        ScriptedBoard board(QStringLiteral("Chamber"));
+        BaseExperiment* run = startRun(board, QStringLiteral("ActiveAvoidance"));
+        QVERIFY(run);
+        for (int frame = 0; frame < 22; ++frame) {
+            clock.advance(frameMs);
+            QVERIFY(camera->deliverAnalysed(arenaFrame(390)));
+        }
+        QTRY_VERIFY(board.receivedMessages().contains(QStringLiteral("grid=1.5")));
+        const auto onlyTheCurrentSet = [&board] {
+            for (const QString& grid : board.receivedMessages().filter(QStringLiteral("grid=")))
+                QVERIFY2(grid == QLatin1String("grid=1.5") || grid == QLatin1String("grid=0.0"), qPrintable(grid));
+        };
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* page = qobject_cast<PageExperiment*>(window->pages().constFirst());
+        auto* field = qobject_cast<QAbstractSpinBox*>(
+            page->experimentPanel()->mainSettings()->getWidgetInfo("Circuit").view->getEditor());
+        QVERIFY(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        field->selectAll();
+        const QString sign = QLocale().decimalPoint();
+        for (const QChar key : QStringLiteral("1") + sign + QStringLiteral("5←⌫"))
+            pressKey(field, key);
+        QCOMPARE(field->text(), QStringLiteral("15 mA"));
+
+        // What another window, a question or a menu finds while it is up.
+        bool lookedMeanwhile = false;
+        const auto meanwhile = [&] {
+            lookedMeanwhile = true;
+            QCOMPARE(model()->currentExperiment()->getValue("Circuit").toDouble(), 1.5);
+            QCOMPARE(field->text(), QStringLiteral("15 mA"));
+            onlyTheCurrentSet();
+        };
+        // Looks once the window or menu the action opens is up, then closes it.
+        QTimer closer;
+        const auto closeWhenUp = [&](const std::function<QWidget*()>& opened) {
+            connect(&closer, &QTimer::timeout, this, [&, opened] {
+                QWidget* up = opened();
+                // A window is up once it has taken the focus away, a menu once it is shown.
+                if (!up || (up != QApplication::activeWindow() && up != QApplication::activePopupWidget()))
+                    return;
+                closer.stop();
+                meanwhile();
+                up->close();
+            });
+            closer.start(20);
+        };
+        const auto activeModal = [] { return QApplication::activeModalWidget(); };
+        if (way == "closing the window, answered Cancel") {
+            DialogSeam::setHandler({});
+            closeWhenUp(activeModal);
+            QVERIFY(!window->close());
+            answerFromTheList();
+            QVERIFY(run->isRunning());
+        } else if (way == "another window") {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            meanwhile();
+        } else if (way == "manual control opened with the mouse") {
+            closeWhenUp(activeModal);
+            QTest::mouseClick(model()->metaDevices().constLast()->findChild<QPushButton*>("titleButton"),
+                              Qt::LeftButton);
+        } else if (way == "the field's right-click menu") {
+            closeWhenUp([] { return QApplication::activePopupWidget(); });
+            rightClick(field->findChild<QLineEdit*>());
+        } else if (way == "the hidden menu's button right-clicked") {
+            closeWhenUp([] { return QApplication::activePopupWidget(); });
+            rightClick(window->pageButtons().at(2));
+        } else {
+            turnWheelDown(field, Qt::NoModifier);
+            meanwhile();
+        }
+        QVERIFY(lookedMeanwhile);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->text(), QStringLiteral("15 mA"));
+        pressKey(field, u'⎋');
+        QCOMPARE(field->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));
+        QCOMPARE(model()->currentExperiment()->getValue("Circuit").toDouble(), 1.5);
+        onlyTheCurrentSet();
     }
 
     // A termination signal ends the program as closing its window does, without the question:

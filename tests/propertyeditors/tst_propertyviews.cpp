@@ -125,6 +125,10 @@ Editor* editorOf(BasePropertyView& view)
     return view.findChild<Editor*>();
 }
 
+// Fields of a view the wheel table names beside its spin boxes.
+constexpr int itsSlider = -1;
+constexpr int itsChoiceList = -2;
+
 QPushButton* defaultButtonOf(BasePropertyView& view)
 {
     return view.findChild<QPushButton*>(QStringLiteral("propertyDefaultButton"));
@@ -552,22 +556,27 @@ private slots:
     // A field follows the wheel only while the experimenter works in it. Over a field without
     // the focus the wheel, with Ctrl held too, scrolls the settings, leaves the value as it was
     // and never gives the field the focus. Once a click gave it the focus, a number field steps
-    // (ten steps with Ctrl); a slider never moves on the wheel.
+    // (ten steps with Ctrl) and a choice list moves to the next choice; a slider never moves on
+    // the wheel.
     void theWheelScrollsPastAFieldWithoutTheFocus_data()
     {
         QTest::addColumn<QString>("property");
-        QTest::addColumn<int>("box"); // which spin box of the view; -1 for its slider
+        QTest::addColumn<int>("box"); // which spin box of the view, or one of the two below
         QTest::addColumn<bool>("ctrl");
         for (const bool ctrl : {false, true}) {
             const auto row = [ctrl](const char* field, const char* property, int box) {
                 QTest::addRow("%s%s", field, ctrl ? ", Ctrl" : "") << property << box << ctrl;
             };
             row("slider's number", "Current", 0);
-            row("slider", "Current", -1);
+            row("slider", "Current", itsSlider);
             row("whole number", "Count", 0);
             row("spin box with suggestions", "Gain", 0);
             row("range lower end", "Span", 0);
             row("range upper end", "Span", 1);
+            // As a paradigm's side, and as the Settings page's language.
+            row("side choice", "Placement", itsChoiceList);
+            row("language choice", "Language", itsChoiceList);
+            row("choice from a list", "Choice", itsChoiceList);
         }
     }
 
@@ -578,6 +587,8 @@ private slots:
         QFETCH(bool, ctrl);
         EditorSample settings;
         settings.setGain(2.5);
+        settings.metaDescriptor()->propertyByName("Choice")->enums = QStringList{"A", "B", "C"};
+        settings.setChoice(0);
         PropertyListControl list(&settings, QString(), PropertyListControl::ViewAll);
         list.resize(400, 150);
         list.show();
@@ -585,8 +596,9 @@ private slots:
         QScrollBar* scroll = list.findChild<QScrollArea*>()->verticalScrollBar();
         QVERIFY(scroll->maximum() > 0);
         BasePropertyView* view = list.getWidgetInfo(property).view;
-        QWidget* field =
-            box < 0 ? static_cast<QWidget*>(editorOf<QSlider>(*view)) : view->findChildren<QAbstractSpinBox*>().at(box);
+        QWidget* field = box == itsSlider       ? static_cast<QWidget*>(editorOf<QSlider>(*view))
+                         : box == itsChoiceList ? view->getEditor()
+                                                : view->findChildren<QAbstractSpinBox*>().at(box);
         list.getWidgetInfo("Name").view->getEditor()->setFocus();
         const QVariant before = settings.getValue(property);
         const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -596,17 +608,35 @@ private slots:
         QVERIFY(!field->hasFocus());
         QCOMPARE(settings.getValue(property), before);
 
-        field->setFocus(Qt::MouseFocusReason);
+        // Nor does a focus the program gave it, as a list focuses its first field.
+        field->setFocus(Qt::OtherFocusReason);
         scroll->setValue(0);
         turnWheelDown(field, modifiers);
         settle();
-        const bool stepped = box >= 0;
+        QVERIFY(scroll->value() > 0);
+        QCOMPARE(settings.getValue(property), before);
+
+        // A click into it chooses it; a choice list's click opens the list, closed again here.
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            list.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&list));
+        }
+        settle();
+        const QVariant clicked = settings.getValue(property);
+        scroll->setValue(0);
+        turnWheelDown(field, modifiers);
+        settle();
+        const bool stepped = box != itsSlider;
         QCOMPARE(scroll->value() > 0, !stepped);
-        QCOMPARE(settings.getValue(property) != before, stepped);
+        QCOMPARE(settings.getValue(property) != clicked, stepped);
     }
 
     // Text is stored whole when editing finishes, and the echo of what was stored never sets the
-    // editor back while the user types on.
+    // editor back while the user types on. Escape gives an entry up and shows the text stored;
+    // another window coming up finishes nothing, and the entry waits as typed until the window
+    // closes, which gives it up too.
     void textViewsCommitWhenEditingFinishes_data()
     {
         QTest::addColumn<QString>("property");
@@ -632,6 +662,33 @@ private slots:
         settle();
         QCOMPARE(edit->text(), before + "abc");
         QCOMPARE(settings.getValue(property).toString(), before + "ab");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), before + "ab");
+
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "d");
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            settle();
+            QCOMPARE(settings.getValue(property).toString(), before + "ab");
+        }
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QCOMPARE(edit->text(), before + "abd");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), before + "ab");
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "e");
+        view->close();
+        settle();
+        QCOMPARE(settings.getValue(property).toString(), before + "ab");
+        QCOMPARE(edit->text(), before + "ab");
 
         settings.setValue(property, "other");
         QTRY_COMPARE(edit->text(), QStringLiteral("other"));

@@ -1,11 +1,12 @@
 #pragma once
 
-// Keys pressed into a field one at a time, as a person presses them, and the wheel turned over
-// it. A character is typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and
+// Keys pressed into a field one at a time, as a person presses them, and the wheel turned and the
+// right button clicked over it. A character is typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and
 // backspace, "⎋" for Escape, and "⇥" for leaving the field. Header only; the executable must
 // link the widgets library.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHash>
 #include <QTest>
@@ -46,4 +47,16 @@ inline void turnWheelDown(QWidget* field, Qt::KeyboardModifiers modifiers)
     // As Qt Test sends its spontaneous events: sendEvent would take the flag off again.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     qApp->notify(under, &wheel);
+}
+
+// A right click in the middle of the widget as the window system delivers it on Linux: the press,
+// which may move the focus, brings the context menu, and the release comes after the menu.
+inline void rightClick(QWidget* widget)
+{
+    const QPoint middle = widget->rect().center();
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, middle);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, middle, widget->mapToGlobal(middle));
+    QSpontaneKeyEvent::setSpontaneous(&menu);
+    qApp->notify(widget, &menu);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, middle);
 }
