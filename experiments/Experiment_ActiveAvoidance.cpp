@@ -381,7 +381,7 @@ void Experiment_ActiveAvoidance::closeCycle(qint64 t)
         Experiment_ActiveAvoidance_Stats* stats = record();
         if (m_shockOn)
             stats->setDenialCount(stats->getDenialCount() + 1);
-        endTrialMeasures(t);
+        endTrialMeasures(t, TrialEnd::Closed);
     }
     m_lit = false;
 }
@@ -389,21 +389,24 @@ void Experiment_ActiveAvoidance::closeCycle(qint64 t)
 void Experiment_ActiveAvoidance::react(qint64 t)
 {
     switchOff();
-    endTrialMeasures(t);
+    endTrialMeasures(t, TrialEnd::Crossing);
     m_reacted = true;
     addLog(QStringLiteral("Reaction"));
     updateCyclesText();
 }
 
 // The one place where each time of a trial ends, whatever ends it at t: an unavoided light at its
-// phase's end at most, a shock and the reaction at the cycle's end at most. Each is counted from
-// the frame that switched its stimulus on.
-void Experiment_ActiveAvoidance::endTrialMeasures(qint64 t)
+// phase's end at most, a shock at the cycle's end at most. The animal crossed before the phase its
+// crossing counts in ended, however late the frame that showed it: the reaction ends there at
+// most, as an avoided light does. A trial closed without a crossing went on, so its reaction runs
+// to the cycle's end at most. Each is counted from the frame that switched its stimulus on.
+void Experiment_ActiveAvoidance::endTrialMeasures(qint64 t, TrialEnd end)
 {
     if (m_phase == Light)
         leaveLight(t);
     endShock(t);
-    record()->addReactionTime(int(countedEnd(m_cycleEndMs, t) - m_lightOnMs));
+    const qint64 reactionEndMs = end == TrialEnd::Crossing ? phaseEndMs(m_phase) : m_cycleEndMs;
+    record()->addReactionTime(int(countedEnd(reactionEndMs, t) - m_lightOnMs));
 }
 
 void Experiment_ActiveAvoidance::endShock(qint64 t)

@@ -86,6 +86,9 @@ protected:
     bool onDeviceTaken() override;
 
 private:
+    // What ends a trial: the animal's crossing, or its cycle's end, a stop or manual control.
+    enum class TrialEnd { Crossing, Closed };
+
     // What the detector thread reads of the settings: copied under the run mutex in the
     // object's own thread whenever one changes.
     struct Settings
@@ -114,7 +117,7 @@ private:
     bool endCycle(qint64 t);
     void closeCycle(qint64 t);
     void react(qint64 t);
-    void endTrialMeasures(qint64 t);
+    void endTrialMeasures(qint64 t, TrialEnd end);
     void endShock(qint64 t);
     bool isAcross() const;
     void reactIfAcross();

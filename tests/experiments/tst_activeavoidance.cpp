@@ -494,9 +494,13 @@ private slots:
         QCOMPARE(record->getDenialCount(), denials);
         QCOMPARE(run.commands().filter(QStringLiteral(" grid ")).size(), shocks);
         QVERIFY(record->getLog().contains(QStringLiteral("|Reaction")) == (boundaryMs > 2000));
-        // The cycle lasts 11 s: from the frame that switched the light on to the cycle's end at most.
-        for (const QString& reaction : record->getReactionTimes().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            QVERIFY2(reaction.toInt() <= 11000 - lightOnMs, qPrintable(reaction));
+        // The reaction runs from the frame that switched the light on to the end of the phase the
+        // crossing counts in, however late the frame that showed it, so an avoided light lasts just
+        // as long; a trial without a reaction runs to the cycle's end.
+        if (boundaryMs == 4000)
+            QCOMPARE(record->getReactionTimes(), record->getLightTimes());
+        const qint64 reactionEndMs = boundaryMs > 2000 ? boundaryMs : 11000;
+        QCOMPARE(record->getReactionTimes(), QString::number(reactionEndMs - lightOnMs) + QLatin1Char(';'));
         stimulusTimesStayWithinWhatWasGiven(run, *record);
         summaryAgreesWithRows(*record);
     }
