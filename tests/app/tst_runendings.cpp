@@ -266,18 +266,20 @@ private slots:
         QVERIFY(field);
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(field->hasFocus());
-        field->selectAll();
         const QString sign = QLocale().decimalPoint();
+        const QString unit = field->text().mid(field->text().indexOf(u' '));
+        const QString halfTyped = QStringLiteral("15") + unit;
+        field->selectAll();
         for (const QChar key : QStringLiteral("1") + sign + QStringLiteral("5←⌫"))
             pressKey(field, key);
-        QCOMPARE(field->text(), QStringLiteral("15 mA"));
+        QCOMPARE(field->text(), halfTyped);
 
         // What another window, a question or a menu finds while it is up.
         bool lookedMeanwhile = false;
         const auto meanwhile = [&] {
             lookedMeanwhile = true;
             QCOMPARE(model()->currentExperiment()->getValue("Circuit").toDouble(), 1.5);
-            QCOMPARE(field->text(), QStringLiteral("15 mA"));
+            QCOMPARE(field->text(), halfTyped);
             onlyTheCurrentSet();
         };
         // Looks once the window or menu the action opens is up, then closes it.
@@ -325,9 +327,9 @@ private slots:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(field->hasFocus());
-        QCOMPARE(field->text(), QStringLiteral("15 mA"));
+        QCOMPARE(field->text(), halfTyped);
         pressKey(field, u'⎋');
-        QCOMPARE(field->text(), QStringLiteral("1") + sign + QStringLiteral("5 mA"));
+        QCOMPARE(field->text(), QStringLiteral("1") + sign + QStringLiteral("5") + unit);
         QCOMPARE(model()->currentExperiment()->getValue("Circuit").toDouble(), 1.5);
         onlyTheCurrentSet();
     }
