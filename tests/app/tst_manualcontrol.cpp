@@ -233,10 +233,8 @@ private slots:
             pressKey(current, key);
         QCOMPARE(current->text(), QStringLiteral("15 mA"));
         if (ending.startsWith("another window")) {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            const auto other = anotherWindowActive();
+            QVERIFY(other);
             QCOMPARE(stimulation.getCircuit(), 1.5);
             QCOMPARE(current->text(), QStringLiteral("15 mA"));
             if (ending.endsWith("escape on return")) {

@@ -22,6 +22,7 @@
 #include "TimelineViewer.h"
 #include "TrackDataFile.h"
 #include "TrackFrame.h"
+#include "TypedKeys.h"
 #include "VideoPlayer.h"
 #include "VideoRecorder.h"
 
@@ -332,10 +333,8 @@ private slots:
         QTest::keyClick(comment, Qt::Key_End);
         QTest::keyClicks(comment, " more");
         {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            const auto other = anotherWindowActive();
+            QVERIFY(other);
             QCOMPARE(readFileBytes(run(first)), saved);
         }
         page.activateWindow();

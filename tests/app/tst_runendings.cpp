@@ -57,6 +57,16 @@ public:
         return switchedOff ? exitCode : 4;
     }
 
+private:
+    // The model's own, which the runs of the paradigm copy.
+    static Experiment_ActiveAvoidance* activeAvoidance()
+    {
+        for (BaseExperiment* experiment : model()->experiments())
+            if (auto* avoidance = qobject_cast<Experiment_ActiveAvoidance*>(experiment))
+                return avoidance;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() { setUpTestCase(); }
     void init() { setUpTest(); }
@@ -177,13 +187,10 @@ private slots:
     // lost apparatus, closing) can find the two threads waiting on each other.
     void manualControlInTheLastTrialEndsTheRun()
     {
-        for (BaseExperiment* experiment : model()->experiments()) {
-            if (auto* avoidance = qobject_cast<Experiment_ActiveAvoidance*>(experiment)) {
-                avoidance->setCyclesCount(1);
-                avoidance->setStartPhase(0);
-                avoidance->setBreakPhase(0);
-            }
-        }
+        Experiment_ActiveAvoidance* avoidance = activeAvoidance();
+        avoidance->setCyclesCount(1);
+        avoidance->setStartPhase(0);
+        avoidance->setBreakPhase(0);
         ScriptedBoard board(QStringLiteral("Chamber"));
         BaseExperiment* run = startRun(board, QStringLiteral("ActiveAvoidance"));
         QVERIFY(run);
@@ -237,14 +244,11 @@ private slots:
     {
         QFETCH(QString, way);
         // Lit at 1 s on the right, where the animal stays, and under current from 2 s.
-        for (BaseExperiment* experiment : model()->experiments()) {
-            if (auto* avoidance = qobject_cast<Experiment_ActiveAvoidance*>(experiment)) {
-                avoidance->setStartPhase(1);
-                avoidance->setLightPhase(1);
-                avoidance->setBreakPhase(0);
-                avoidance->setCircuit(1.5);
-            }
-        }
+        Experiment_ActiveAvoidance* avoidance = activeAvoidance();
+        avoidance->setStartPhase(1);
+        avoidance->setLightPhase(1);
+        avoidance->setBreakPhase(0);
+        avoidance->setCircuit(1.5);
         ScriptedBoard board(QStringLiteral("Chamber"));
         BaseExperiment* run = startRun(board, QStringLiteral("ActiveAvoidance"));
         QVERIFY(run);
@@ -304,10 +308,8 @@ private slots:
             answerFromTheList();
             QVERIFY(run->isRunning());
         } else if (way == "another window") {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            const auto other = anotherWindowActive();
+            QVERIFY(other);
             meanwhile();
         } else if (way == "manual control opened with the mouse") {
             closeWhenUp(activeModal);

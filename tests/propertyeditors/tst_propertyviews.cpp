@@ -671,10 +671,8 @@ private slots:
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, "d");
         {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            const auto other = anotherWindowActive();
+            QVERIFY(other);
             settle();
             QCOMPARE(settings.getValue(property).toString(), before + "ab");
         }

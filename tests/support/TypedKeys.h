@@ -1,9 +1,10 @@
 #pragma once
 
-// Keys pressed into a field one at a time, as a person presses them, and the wheel turned and the
-// right button clicked over it. A character is typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and
-// backspace, "⎋" for Escape, and "⇥" for leaving the field. Header only; the executable must
-// link the widgets library.
+// Keys pressed into a field one at a time, as a person presses them, the wheel turned and the
+// right button clicked over it, and another window taking the focus from it. A character is
+// typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and backspace, "⎋" for
+// Escape, and "⇥" for leaving the field. Header only; the executable must link the widgets
+// library.
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,6 +14,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
 
 inline void pressKey(QWidget* field, QChar key)
 {
@@ -59,4 +62,14 @@ inline void rightClick(QWidget* widget)
     QSpontaneKeyEvent::setSpontaneous(&menu);
     qApp->notify(widget, &menu);
     QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, middle);
+}
+
+// Another top-level window, shown and made the active one as another program or a message would
+// be; null when it never became active.
+inline std::unique_ptr<QWidget> anotherWindowActive()
+{
+    auto other = std::make_unique<QWidget>();
+    other->show();
+    other->activateWindow();
+    return QTest::qWaitForWindowActive(other.get()) ? std::move(other) : nullptr;
 }
