@@ -301,6 +301,7 @@ private slots:
             closer.start(20);
         };
         const auto activeModal = [] { return QApplication::activeModalWidget(); };
+        const auto activePopup = [] { return QApplication::activePopupWidget(); };
         if (way == "closing the window, answered Cancel") {
             DialogSeam::setHandler({});
             closeWhenUp(activeModal);
@@ -316,10 +317,10 @@ private slots:
             QTest::mouseClick(model()->metaDevices().constLast()->findChild<QPushButton*>("titleButton"),
                               Qt::LeftButton);
         } else if (way == "the field's right-click menu") {
-            closeWhenUp([] { return QApplication::activePopupWidget(); });
+            closeWhenUp(activePopup);
             rightClick(field->findChild<QLineEdit*>());
         } else if (way == "the hidden menu's button right-clicked") {
-            closeWhenUp([] { return QApplication::activePopupWidget(); });
+            closeWhenUp(activePopup);
             rightClick(window->pageButtons().at(2));
         } else {
             turnWheelDown(field, Qt::NoModifier);
