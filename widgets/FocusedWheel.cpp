@@ -9,6 +9,7 @@
 // which take its clicks, its focus and the wheel first (a spin box's text).
 void FocusedWheel::require(QWidget* field)
 {
+    FocusHelper::watchTheExperimenter();
     if (field->focusPolicy() == Qt::WheelFocus)
         field->setFocusPolicy(Qt::StrongFocus);
     auto* filter = new FocusedWheel(field);
@@ -31,12 +32,18 @@ bool FocusedWheel::eventFilter(QObject*, QEvent* event)
     case QEvent::MouseButtonPress:
         m_chosen = true;
         return false;
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (!FocusHelper::anotherWindowOrMenu(reason))
-            m_chosen = FocusHelper::chosenByTheExperimenter(reason);
+    case QEvent::FocusIn:
+        switch (FocusHelper::moveOf(*static_cast<QFocusEvent*>(event))) {
+        case FocusHelper::Move::ByClickOrTab:
+            m_chosen = true;
+            break;
+        case FocusHelper::Move::HandedOn:
+            m_chosen = false;
+            break;
+        case FocusHelper::Move::ForAnotherWindowOrMenu:
+            break;
+        }
         return false;
-    }
     case QEvent::Wheel:
         if (m_chosen && m_field->hasFocus())
             return false;

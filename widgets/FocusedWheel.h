@@ -5,9 +5,10 @@
 class QWidget;
 
 // The wheel changes a field only while the experimenter works in it. A field made to follow it
-// so takes the wheel only while it has the keyboard focus that a click or Tab gave it; the wheel
-// never gives it, and neither does the program (a list of settings focusing its first field as it
-// shows). Otherwise the wheel goes on to what holds the field, and a panel scrolls under the
+// so takes the wheel only while it has the keyboard focus that the experimenter's own click or
+// Tab gave it; the wheel never gives it, and neither does a focus that the program or Qt hands
+// on (a list of settings focusing its first field as it shows, a widget disabled or hidden under
+// the focus). Otherwise the wheel goes on to what holds the field, and a panel scrolls under the
 // pointer instead of a value changing on its way.
 class FocusedWheel : public QObject
 {

@@ -10,6 +10,7 @@
 // The filter is the field's child and goes with it.
 void TextEntry::require(QLineEdit* field)
 {
+    FocusHelper::watchTheExperimenter();
     field->installEventFilter(new TextEntry(field));
 }
 
@@ -54,10 +55,18 @@ bool TextEntry::eventFilter(QObject*, QEvent* event)
         giveUp();
         return false;
     }
-    if (!isBeingEdited() || !FocusHelper::anotherWindowOrMenu(static_cast<QFocusEvent*>(event)->reason()))
+    if (!isBeingEdited())
         return false;
-    // The field hears of it, so that its cursor stops, but says nothing of an entry finished.
-    const QSignalBlocker unfinished(m_field);
+    // The field hears of every focus-out, so that its cursor stops.
+    if (FocusHelper::moveOf(*static_cast<QFocusEvent*>(event)) == FocusHelper::Move::ForAnotherWindowOrMenu) {
+        const QSignalBlocker unfinished(m_field);
+        static_cast<QObject*>(m_field)->event(event);
+        return true;
+    }
+    // Qt's line edit counts a focus-out it heard with its signals blocked as an entry finished,
+    // and says nothing of one kept over another window when the focus leaves it again.
     static_cast<QObject*>(m_field)->event(event);
+    if (isBeingEdited() && m_field->hasAcceptableInput())
+        emit m_field->editingFinished();
     return true;
 }

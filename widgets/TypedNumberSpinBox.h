@@ -22,10 +22,12 @@
 //
 // A typed number is taken only when the experimenter finishes its entry: on its way from "1,5"
 // to "1.5" a field reads "15" for a moment, which must never reach a device.
-// - Enter finishes the entry, and so does leaving the field for another place in its own window
-//   (Tab, a click). A text that is no number of the field then gives the value before it back.
+// - Enter finishes the entry, and so does Tab or a click elsewhere in the field's own window:
+//   into another field, or on a page button, whose page hides the field and takes its text. A
+//   text that is no number of the field then gives the value before it back.
 // - Escape gives the entry up and shows the value from before it again.
-// - The arrow keys step at once, from what the field shows.
+// - The arrow keys, PageUp and PageDown step at once, from what the field shows: "15" typed into
+//   a field of tenths becomes 14 on PageDown.
 // - Nothing else finishes it. The focus leaving for another window or a menu (a question asked,
 //   another program, the field's own right-click menu) leaves the entry as typed, for Enter or
 //   Escape on return, and so does minimising the window; the wheel passes an unfinished entry by;
@@ -95,7 +97,7 @@ protected:
     {
         if (this->window()->isHidden()) {
             giveUpEntry();
-        } else if (isBeingEdited() && FocusHelper::anotherWindowOrMenu(event->reason())) {
+        } else if (isBeingEdited() && FocusHelper::moveOf(*event) == FocusHelper::Move::ForAnotherWindowOrMenu) {
             // Only the text field inside hears of it, so that its cursor stops.
             QCoreApplication::sendEvent(this->lineEdit(), event);
             QWidget::focusOutEvent(event);
@@ -104,8 +106,8 @@ protected:
         SpinBox::focusOutEvent(event);
     }
 
-    // Qt's spin box takes the text typed as it is hidden. A field whose page is left in its window
-    // keeps that; in a minimised window the entry stays as typed, and a window closing gives it up.
+    // Qt's spin box takes the text typed as it is hidden, as a page left in its window hides it.
+    // In a minimised window the entry stays as typed, and a window closing gives it up.
     void hideEvent(QHideEvent* event) override
     {
         if (event->spontaneous() && isBeingEdited()) {

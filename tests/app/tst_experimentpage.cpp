@@ -228,6 +228,17 @@ private slots:
         QCOMPARE(test->stepsCircuit.size(), 1);
         QCOMPARE(test->stepsCircuit.constFirst()->value, 0.5);
         QCOMPARE(test->stepsCircuit.constFirst()->durationMs, 32300);
+        // A second step removed with a click: its remove button, disabled under the focus, has Qt
+        // hand the focus on to the next field, which the wheel passes by, and the file stays.
+        editor.addStep();
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QVERIFY(!remove->isEnabled());
+        QWidget* handedTo = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QAbstractSpinBox*>(handedTo));
+        const QByteArray written = readFileBytes(base + "Test.scn");
+        turnWheelDown(handedTo, Qt::NoModifier);
+        QCOMPARE(readFileBytes(base + "Test.scn"), written);
+        QCOMPARE(loaded(base + "Test.scn")->stepsCircuit.size(), 1);
         tabs->setCurrentIndex(KestrumBaseDevice::Sound);
         QVERIFY(!editor.selectedStep());
         QVERIFY(!remove->isEnabled());

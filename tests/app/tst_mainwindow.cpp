@@ -182,6 +182,68 @@ private slots:
         QCOMPARE(asked.size(), 0);
     }
 
+    // A press on either folder button of the Settings page opens another window and finishes no
+    // entry half-typed on the page, the data folder's path or a number: nothing is stored, the
+    // field keeps the focus and the text, and Escape gives the entry up on return.
+    void aFolderButtonFinishesNoEntry_data()
+    {
+        QTest::addColumn<bool>("picker"); // the folder picker, or else "Show in explorer"
+        QTest::addColumn<QString>("property");
+        for (const bool picker : {true, false}) {
+            const char* button = picker ? "the folder picker" : "Show in explorer";
+            QTest::addRow("%s, the path half-typed", button) << picker << "BaseFolder";
+            QTest::addRow("%s, the sensitivity half-typed", button) << picker << "DetectorSensitivity";
+        }
+    }
+
+    void aFolderButtonFinishesNoEntry()
+    {
+        QFETCH(bool, picker);
+        QFETCH(QString, property);
+        // A path stored would ask for a restart: answered Cancel.
+        answers = QList<int>(5, 1);
+        model()->settings()->setAdvancedSettings(true);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->pageButtons().at(2)->click();
+        auto* settingsPage = qobject_cast<PageSettings*>(window->pages().at(2));
+        const auto folderRow = settingsPage->propertyList()->getWidgetInfo(QStringLiteral("BaseFolder"));
+        QWidget* button = picker ? folderRow.view->findChild<QPushButton*>(QStringLiteral("propertyPickerButton"))
+                                 : settingsPage->folderButton();
+        QWidget* field = settingsPage->propertyList()->getWidgetInfo(property).view->getEditor();
+        QVERIFY(button && field && field->isVisible());
+        auto* text = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field) : field->findChild<QLineEdit*>();
+        const QVariant before = model()->settings()->getValue(property);
+        const QString shown = text->text();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        if (property == QLatin1String("BaseFolder")) {
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, QStringLiteral("zz"));
+        } else {
+            text->selectAll();
+            QTest::keyClicks(field, QStringLiteral("2"));
+        }
+        const QString halfTyped = text->text();
+        QVERIFY(halfTyped != shown);
+
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+        openedUrls.clear();
+        clickThroughTheWindow(button);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        if (picker)
+            QCOMPARE(asked.size(), 1);
+        else
+            QCOMPARE(openedUrls.size(), 1);
+        QVERIFY(picker || asked.isEmpty());
+        QCOMPARE(model()->settings()->getValue(property), before);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(text->text(), halfTyped);
+        pressKey(field, u'⎋');
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(model()->settings()->getValue(property), before);
+    }
+
     // A first start records the language the interface started in, and the Settings page shows
     // it; choosing the language in force again asks nothing.
     void firstStartShowsTheLanguageInForce()

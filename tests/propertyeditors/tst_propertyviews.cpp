@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <memory>
@@ -444,6 +445,8 @@ private slots:
             }
             row("slider, beyond the range", "Current", 0, "16", 2);
             row("slider, stepped", "Current", 0, "0.5↑↑↑", 0.8);
+            // Ten steps at once, from what the field shows.
+            row("slider, a page down", "Current", 0, "1.5←⌫⇟", 14);
             row("spin box with suggestions, stepped", "Gain", 0, "2.6↑", 10);
             row("spin box, not a number", "Gain", 0, "x", 1);
             // The separator is refused; the digits are the number meant.
@@ -555,9 +558,9 @@ private slots:
 
     // A field follows the wheel only while the experimenter works in it. Over a field without
     // the focus the wheel, with Ctrl held too, scrolls the settings, leaves the value as it was
-    // and never gives the field the focus. Once a click gave it the focus, a number field steps
-    // (ten steps with Ctrl) and a choice list moves to the next choice; a slider never moves on
-    // the wheel.
+    // and never gives the field the focus; nor does a focus the program gives or Qt hands on let
+    // it in. Once Tab or a click gave it the focus, a number field steps (ten steps with Ctrl) and
+    // a choice list moves to the next choice; a slider never moves on the wheel.
     void theWheelScrollsPastAFieldWithoutTheFocus_data()
     {
         QTest::addColumn<QString>("property");
@@ -616,7 +619,36 @@ private slots:
         QVERIFY(scroll->value() > 0);
         QCOMPARE(settings.getValue(property), before);
 
-        // A click into it chooses it; a choice list's click opens the list, closed again here.
+        // Nor one that Qt hands on as it would from a row hidden under the focus.
+        QWidget* previous = field->previousInFocusChain();
+        while (previous != field
+               && (!(previous->focusPolicy() & Qt::TabFocus) || !previous->isVisible() || previous->focusProxy()))
+            previous = previous->previousInFocusChain();
+        QVERIFY(previous != field);
+        previous->setFocus(Qt::MouseFocusReason);
+        previous->hide();
+        QVERIFY(field->hasFocus());
+        scroll->setValue(0);
+        turnWheelDown(field, modifiers);
+        settle();
+        QVERIFY(scroll->value() > 0);
+        QCOMPARE(settings.getValue(property), before);
+        previous->show();
+
+        // Tab from the field before it chooses it.
+        const bool stepped = box != itsSlider;
+        previous->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(previous, Qt::Key_Tab);
+        QVERIFY(field->hasFocus());
+        scroll->setValue(0);
+        turnWheelDown(field, modifiers);
+        settle();
+        QCOMPARE(scroll->value() > 0, !stepped);
+        QCOMPARE(settings.getValue(property) != before, stepped);
+        settings.setValue(property, before);
+        settle();
+
+        // So does a click into it; a choice list's click opens the list, closed again here.
         QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
@@ -628,29 +660,39 @@ private slots:
         scroll->setValue(0);
         turnWheelDown(field, modifiers);
         settle();
-        const bool stepped = box != itsSlider;
         QCOMPARE(scroll->value() > 0, !stepped);
         QCOMPARE(settings.getValue(property) != clicked, stepped);
     }
 
     // Text is stored whole when editing finishes, and the echo of what was stored never sets the
     // editor back while the user types on. Escape gives an entry up and shows the text stored;
-    // another window coming up finishes nothing, and the entry waits as typed until the window
-    // closes, which gives it up too.
+    // another window coming up finishes nothing, and the entry waits as typed: on return, Escape
+    // gives it up, and Tab or a click into another field stores it as Enter does. A window that
+    // closes gives it up too.
     void textViewsCommitWhenEditingFinishes_data()
     {
         QTest::addColumn<QString>("property");
-        QTest::newRow("auto-sizing line") << "Name";
-        QTest::newRow("stretching line") << "Title";
-        QTest::newRow("folder path") << "Folder";
+        QTest::addColumn<bool>("byTab"); // leaves the field by Tab, or else by a click into another
+        for (const bool byTab : {true, false}) {
+            const char* leaving = byTab ? "Tab" : "a click";
+            QTest::addRow("auto-sizing line, %s", leaving) << "Name" << byTab;
+            QTest::addRow("stretching line, %s", leaving) << "Title" << byTab;
+            QTest::addRow("folder path, %s", leaving) << "Folder" << byTab;
+        }
     }
 
     void textViewsCommitWhenEditingFinishes()
     {
         QFETCH(QString, property);
+        QFETCH(bool, byTab);
         EditorSample settings;
         const QString before = settings.getValue(property).toString();
-        const auto view = viewOf(settings, property);
+        QWidget window;
+        auto* view = viewOf(settings, property).release();
+        auto* other = new QLineEdit;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        layout->addWidget(other);
         auto* edit = qobject_cast<QLineEdit*>(view->getEditor());
         QVERIFY(edit);
         QTest::keyClicks(edit, "ab");
@@ -665,28 +707,40 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Escape);
         QCOMPARE(edit->text(), before + "ab");
 
-        view->show();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        edit->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(edit, Qt::Key_End);
-        QTest::keyClicks(edit, "d");
-        {
-            const auto other = anotherWindowActive();
-            QVERIFY(other);
-            settle();
-            QCOMPARE(settings.getValue(property).toString(), before + "ab");
-        }
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        QCOMPARE(edit->text(), before + "abd");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto typedOverAnotherWindow = [&](const char* text) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, text);
+            {
+                const auto another = anotherWindowActive();
+                QVERIFY(another);
+                settle();
+                QCOMPARE(settings.getValue(property).toString(), before + "ab");
+            }
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QCOMPARE(edit->text(), before + "ab" + text);
+        };
+        typedOverAnotherWindow("d");
         QTest::keyClick(edit, Qt::Key_Escape);
         QCOMPARE(edit->text(), before + "ab");
+        typedOverAnotherWindow("f");
+        if (byTab)
+            QTest::keyClick(edit, Qt::Key_Tab);
+        else
+            QTest::mouseClick(other, Qt::LeftButton);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(settings.getValue(property).toString(), before + "abf");
+        QCOMPARE(edit->text(), before + "abf");
+        QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, "e");
-        view->close();
+        window.close();
         settle();
-        QCOMPARE(settings.getValue(property).toString(), before + "ab");
-        QCOMPARE(edit->text(), before + "ab");
+        QCOMPARE(settings.getValue(property).toString(), before + "abf");
+        QCOMPARE(edit->text(), before + "abf");
 
         settings.setValue(property, "other");
         QTRY_COMPARE(edit->text(), QStringLiteral("other"));

@@ -2,8 +2,8 @@
 
 // Keys pressed into a field one at a time, as a person presses them, the wheel turned and the
 // right button clicked over it, and another window taking the focus from it. A character is
-// typed, but "↑", "←" and "⌫" stand for the up arrow, the left arrow and backspace, "⎋" for
-// Escape, and "⇥" for leaving the field. Header only; the executable must link the widgets
+// typed, but "↑", "⇟", "←" and "⌫" stand for the up arrow, PageDown, the left arrow and
+// backspace, "⎋" for Escape, and "⇥" for leaving the field. Header only; the executable must link the widgets
 // library.
 
 #include <QApplication>
@@ -19,8 +19,11 @@
 
 inline void pressKey(QWidget* field, QChar key)
 {
-    static const QHash<QChar, Qt::Key> named{
-        {u'↑', Qt::Key_Up}, {u'←', Qt::Key_Left}, {u'⌫', Qt::Key_Backspace}, {u'⎋', Qt::Key_Escape}};
+    static const QHash<QChar, Qt::Key> named{{u'↑', Qt::Key_Up},
+                                             {u'⇟', Qt::Key_PageDown},
+                                             {u'←', Qt::Key_Left},
+                                             {u'⌫', Qt::Key_Backspace},
+                                             {u'⎋', Qt::Key_Escape}};
     if (key == u'⇥') {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(field, &leave);
@@ -34,7 +37,7 @@ inline void pressKey(QWidget* field, QChar key)
 // A step, and leaving the field, take the number at once; anything else waits for Enter.
 inline bool takesTheNumber(QChar key)
 {
-    return key == u'↑' || key == u'⇥';
+    return key == u'↑' || key == u'⇟' || key == u'⇥';
 }
 
 // One notch towards the experimenter (down the panel) over the middle of the field, delivered as
@@ -62,6 +65,15 @@ inline void rightClick(QWidget* widget)
     QSpontaneKeyEvent::setSpontaneous(&menu);
     qApp->notify(widget, &menu);
     QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, middle);
+}
+
+// A left click in the middle of the widget as the window system delivers it: to its window,
+// which finds the widget under the pointer and moves the focus as a press does.
+inline void clickThroughTheWindow(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(window, widget->rect().center()));
 }
 
 // Another top-level window, shown and made the active one as another program or a message would
