@@ -286,7 +286,9 @@ private slots:
             QCOMPARE(field->text(), halfTyped);
             onlyTheCurrentSet();
         };
-        // Looks once the window or menu the action opens is up, then closes it.
+        // Looks once the window or menu the action opens is up, then closes it at the first turn
+        // of its loop: a menu then goes before the window system has made it active, as it may on
+        // a busy machine.
         QTimer closer;
         const auto closeWhenUp = [&](const std::function<QWidget*()>& opened) {
             connect(&closer, &QTimer::timeout, this, [&, opened] {
@@ -298,7 +300,7 @@ private slots:
                 meanwhile();
                 up->close();
             });
-            closer.start(20);
+            closer.start(0);
         };
         const auto activeModal = [] { return QApplication::activeModalWidget(); };
         const auto activePopup = [] { return QApplication::activePopupWidget(); };
@@ -327,8 +329,7 @@ private slots:
             meanwhile();
         }
         QVERIFY(lookedMeanwhile);
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(activeAgain(window.get()));
         QVERIFY(field->hasFocus());
         QCOMPARE(field->text(), halfTyped);
         pressKey(field, u'⎋');
