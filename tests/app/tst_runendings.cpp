@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BasePropertyView.h"
 #include "ChildScenario.h"
 #include "ExperimentController.h"
@@ -380,14 +381,17 @@ private slots:
 int runChild(const QString& scenario)
 {
     const QStringList parts = scenario.split(QLatin1Char('|'));
-    return parts.size() == 2 && parts.constFirst() == QLatin1String(TestRunEndings::signalScenario)
-               ? TestRunEndings().runUntilSignalled(parts.constLast())
-               : 3;
+    if (parts.size() != 2 || parts.constFirst() != QLatin1String(TestRunEndings::signalScenario))
+        return 3;
+    const int exitCode = TestRunEndings().runUntilSignalled(parts.constLast());
+    // As the program's own main does once its event loop has returned.
+    ApparatusThread::end();
+    return exitCode;
 }
 
 int main(int argc, char** argv)
 {
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    return testMainWithChildScenarios<TestRunEndings, QApplication>(argc, argv, runChild);
+    return testMainWithChildScenarios<TestRunEndings, QApplication>(argc, argv, runChild, ApparatusThread::end);
 }
 #include "tst_runendings.moc"
