@@ -1,3 +1,4 @@
+#include "ApparatusThread.h"
 #include "KestrumStartup.h"
 
 #include <QApplication>
@@ -5,5 +6,9 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    return KestrumStartup::run();
+    const int exitCode = KestrumStartup::run();
+    // Here rather than by the application object's end: what the thread deletes as it ends then
+    // still finds the application and its console.
+    ApparatusThread::end();
+    return exitCode;
 }

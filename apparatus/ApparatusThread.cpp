@@ -10,7 +10,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+
+namespace {
+// Set once the thread runs, so that ending it never starts it.
+std::atomic<ApparatusThread*> startedApparatus = nullptr;
+} // namespace
 
 ApparatusThread* ApparatusThread::instance()
 {
@@ -19,16 +25,20 @@ ApparatusThread* ApparatusThread::instance()
         created->setObjectName(QStringLiteral("Apparatus"));
         created->start();
         created->waitUntilLooping();
-        qAddPostRoutine(stop);
+        startedApparatus = created;
+        qAddPostRoutine(end);
         return created;
     }();
     return apparatus;
 }
 
-void ApparatusThread::stop()
+void ApparatusThread::end()
 {
-    instance()->quit();
-    instance()->wait();
+    ApparatusThread* const apparatus = startedApparatus;
+    if (!apparatus)
+        return;
+    apparatus->quit();
+    apparatus->wait();
 }
 
 void ApparatusThread::run()

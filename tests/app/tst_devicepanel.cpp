@@ -1,4 +1,5 @@
 #include "ApparatusFixtures.h"
+#include "ApparatusTestMain.h"
 #include "BaseScenarioExperiment.h"
 #include "DialogSeam.h"
 #include "ExperimentScenario.h"
@@ -458,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevicePanel)
+KESTRUM_APPARATUS_TEST_MAIN(TestDevicePanel, QApplication)
 #include "tst_devicepanel.moc"

@@ -1,4 +1,5 @@
 #include "ApparatusFixtures.h"
+#include "ApparatusTestMain.h"
 #include "BasePropertyView.h"
 #include "Clock.h"
 #include "DialogSeam.h"
@@ -568,5 +569,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExperimentPage)
+KESTRUM_APPARATUS_TEST_MAIN(TestExperimentPage, QApplication)
 #include "tst_experimentpage.moc"

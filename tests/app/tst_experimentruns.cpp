@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ChamberRunFixture.h"
 #include "Experiment_Stats.h"
 #include "ExperimentsTable.h"
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExperimentRuns)
+KESTRUM_APPARATUS_TEST_MAIN(TestExperimentRuns, QApplication)
 #include "tst_experimentruns.moc"

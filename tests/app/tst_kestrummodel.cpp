@@ -1,4 +1,5 @@
 #include "ApparatusFixtures.h"
+#include "ApparatusTestMain.h"
 #include "ApparatusThread.h"
 #include "Clock.h"
 #include "DialogSeam.h"
@@ -395,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKestrumModel)
+KESTRUM_APPARATUS_TEST_MAIN(TestKestrumModel, QApplication)
 #include "tst_kestrummodel.moc"

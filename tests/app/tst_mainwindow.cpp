@@ -1,4 +1,5 @@
 #include "ApparatusFixtures.h"
+#include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
 #include "BasePage.h"
 #include "BasePropertyView.h"
@@ -413,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+KESTRUM_APPARATUS_TEST_MAIN(TestMainWindow, QApplication)
 #include "tst_mainwindow.moc"

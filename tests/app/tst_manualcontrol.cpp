@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BasePropertyView.h"
 #include "FirmwareDialog.h"
 #include "KestrumController.h"
@@ -313,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestManualControl)
+KESTRUM_APPARATUS_TEST_MAIN(TestManualControl, QApplication)
 #include "tst_manualcontrol.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
@@ -711,5 +712,5 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
-QTEST_MAIN(TestPageResults)
+KESTRUM_APPARATUS_TEST_MAIN(TestPageResults, QApplication)
 #include "tst_pageresults.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BaseScenarioExperiment.h"
 #include "ChamberRunFixture.h"
 #include "ExperimentScenario.h"
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParadigmRuns)
+KESTRUM_APPARATUS_TEST_MAIN(TestParadigmRuns, QApplication)
 #include "tst_paradigmruns.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
@@ -819,8 +820,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    ReplayOverlaysTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execThenEnd<ReplayOverlaysTest>(argc, argv, ApparatusThread::end);
 }
 
 #include "tst_replayoverlays.moc"

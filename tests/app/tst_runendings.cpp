@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BasePropertyView.h"
 #include "ChildScenario.h"
 #include "ExperimentController.h"
@@ -286,7 +287,9 @@ private slots:
             QCOMPARE(field->text(), halfTyped);
             onlyTheCurrentSet();
         };
-        // Looks once the window or menu the action opens is up, then closes it.
+        // Looks once the window or menu the action opens is up, then closes it at the first turn
+        // of its loop: a menu then goes before the window system has made it active, as it may on
+        // a busy machine.
         QTimer closer;
         const auto closeWhenUp = [&](const std::function<QWidget*()>& opened) {
             connect(&closer, &QTimer::timeout, this, [&, opened] {
@@ -298,7 +301,7 @@ private slots:
                 meanwhile();
                 up->close();
             });
-            closer.start(20);
+            closer.start(0);
         };
         const auto activeModal = [] { return QApplication::activeModalWidget(); };
         const auto activePopup = [] { return QApplication::activePopupWidget(); };
@@ -327,8 +330,7 @@ private slots:
             meanwhile();
         }
         QVERIFY(lookedMeanwhile);
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(activeAgain(window.get()));
         QVERIFY(field->hasFocus());
         QCOMPARE(field->text(), halfTyped);
         pressKey(field, u'⎋');
@@ -379,14 +381,17 @@ private slots:
 int runChild(const QString& scenario)
 {
     const QStringList parts = scenario.split(QLatin1Char('|'));
-    return parts.size() == 2 && parts.constFirst() == QLatin1String(TestRunEndings::signalScenario)
-               ? TestRunEndings().runUntilSignalled(parts.constLast())
-               : 3;
+    if (parts.size() != 2 || parts.constFirst() != QLatin1String(TestRunEndings::signalScenario))
+        return 3;
+    const int exitCode = TestRunEndings().runUntilSignalled(parts.constLast());
+    // As the program's own main does once its event loop has returned.
+    ApparatusThread::end();
+    return exitCode;
 }
 
 int main(int argc, char** argv)
 {
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    return testMainWithChildScenarios<TestRunEndings, QApplication>(argc, argv, runChild);
+    return testMainWithChildScenarios<TestRunEndings, QApplication>(argc, argv, runChild, ApparatusThread::end);
 }
 #include "tst_runendings.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ChamberRunFixture.h"
 #include "ChildScenario.h"
 #include "Experiment_Stats.h"
@@ -357,11 +358,10 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    TestRunFailures test;
     const QStringList child = qEnvironmentVariable(ChildScenarioVariable).split(QLatin1Char('|'));
     if (child.size() == 2)
-        return test.recordUntilKilled(child.at(0), child.at(1));
-    return QTest::qExec(&test, argc, argv);
+        return TestRunFailures().recordUntilKilled(child.at(0), child.at(1));
+    return execThenEnd<TestRunFailures>(argc, argv, ApparatusThread::end);
 }
 
 #include "tst_runfailures.moc"

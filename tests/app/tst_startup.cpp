@@ -1,4 +1,5 @@
 #include "AppHelper.h"
+#include "ApparatusTestMain.h"
 #include "ChildScenario.h"
 #include "DialogSeam.h"
 #include "KestrumFolderSettings.h"
@@ -255,7 +256,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return testMainWithChildScenarios<TestStartup, QApplication>(argc, argv, startAgain);
+    return testMainWithChildScenarios<TestStartup, QApplication>(argc, argv, startAgain, ApparatusThread::end);
 }
 
 #include "tst_startup.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ExperimentScenario.h"
 #include "StyleHelper.h"
 #include "TimelineViewer.h"
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimelineViewer)
+KESTRUM_APPARATUS_TEST_MAIN(TestTimelineViewer, QApplication)
 #include "tst_timelineviewer.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BasePropertyView.h"
 #include "DialogSeam.h"
 #include "ExperimentScenario.h"
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTypedNumbers)
+KESTRUM_APPARATUS_TEST_MAIN(TestTypedNumbers, QApplication)
 #include "tst_typednumbers.moc"

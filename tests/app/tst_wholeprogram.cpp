@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
 #include "DialogSeam.h"
 #include "ExperimentController.h"
@@ -395,5 +396,5 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
-QTEST_MAIN(TestWholeProgram)
+KESTRUM_APPARATUS_TEST_MAIN(TestWholeProgram, QApplication)
 #include "tst_wholeprogram.moc"

@@ -1,4 +1,5 @@
 #include "ApparatusThread.h"
+#include "ChildScenario.h"
 #include "Clock.h"
 #include "CurlyKestrum.h"
 #include "KestrumDevice.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -65,6 +67,7 @@ public:
         ::close(m_nearEnd);
     }
 
+    QString path() const { return m_path; }
     QString portName() const { return SerialPortEnumerator::portNameFromLocation(m_path); }
 
     // The thread that reads and stamps the frames.
@@ -182,8 +185,23 @@ const QByteArray classicSerialNumberRequest = QByteArray::fromHex("0D0002F1");
 const QByteArray classicSerialNumberReply = QByteArray::fromHex("7B0D90025334323631323533A77D");
 const QByteArray classicAllOffState = QByteArray::fromHex("0A000000000000000000000000F6");
 
-// A chamber on a timed terminal, handed its port as the application does and then adopted by
-// the apparatus thread, ready to take stimuli.
+// A chamber on the port, handed it as the application does and then adopted by the apparatus
+// thread, ready to take stimuli. Null when the port cannot be opened; not started when the
+// chamber cannot be adopted.
+KestrumBaseDevice* adoptedChamberOn(const QString& portName, bool classic)
+{
+    const QString owner = classic ? QStringLiteral("ClassicKestrum") : QStringLiteral("KestrumV4");
+    QSerialPort* port = SerialPortManager::instance()->openPort(portName, owner);
+    if (!port || !port->open(QIODevice::ReadWrite))
+        return nullptr;
+    KestrumBaseDevice* chamber = classic ? static_cast<KestrumBaseDevice*>(new KestrumDevice(port))
+                                         : static_cast<KestrumBaseDevice*>(new CurlyKestrum(port));
+    if (ApparatusThread::adopt(chamber))
+        chamber->start();
+    return chamber;
+}
+
+// A chamber on a timed terminal, adopted by the apparatus thread.
 struct AdoptedChamber
 {
     TimedTerminal terminal;
@@ -191,18 +209,8 @@ struct AdoptedChamber
 
     explicit AdoptedChamber(bool classic)
         : terminal(classic ? classicSerialNumberRequest : QByteArray(), classicSerialNumberReply)
+        , chamber(adoptedChamberOn(terminal.portName(), classic))
     {
-        const QString owner = classic ? QStringLiteral("ClassicKestrum") : QStringLiteral("KestrumV4");
-        QSerialPort* port = SerialPortManager::instance()->openPort(terminal.portName(), owner);
-        if (!port || !port->open(QIODevice::ReadWrite))
-            return;
-        if (classic)
-            chamber = new KestrumDevice(port);
-        else
-            chamber = new CurlyKestrum(port);
-        if (!ApparatusThread::adopt(chamber))
-            return;
-        chamber->start();
     }
 
     // The classic chamber sends its state once it has identified itself; the current one
@@ -224,6 +232,45 @@ struct AdoptedChamber
             drop();
     }
 };
+
+// How the child of aChamberLeftToTheThreadIsOffOnceTheProgramHasEnded ends the apparatus thread.
+constexpr char endedByTheProgram[] = "ended by the program";
+constexpr char leftToTheApplication[] = "left to the application's end";
+
+int failedBecause(const char* reason)
+{
+    std::fputs(reason, stderr);
+    return 1;
+}
+
+// The child: a current chamber on the terminal the parent named, its grid switched on, left to
+// the apparatus thread to delete later as the model lets a device go, by a loop that stops
+// before it gets there, as a loop may that the program ends at once; then the thread is ended as
+// the program ends it, twice, or left to the application object's end.
+int leaveAChamberToTheThread(const QString& scenario)
+{
+    const QString ending = scenario.section(QLatin1Char('|'), 0, 0);
+    const QString path = scenario.section(QLatin1Char('|'), 1);
+    SerialPortEnumerator::setSystemPortsIncluded(false);
+    SerialPortEnumerator::addExtraPort(path, QStringLiteral("Timed terminal"), QStringLiteral("Kestrum"));
+    const QPointer<KestrumBaseDevice> chamber =
+        adoptedChamberOn(SerialPortEnumerator::portNameFromLocation(path), false);
+    if (!chamber
+        || !QTest::qWaitFor([&chamber] { return chamber->statusConnect() == BaseDevice::Connected; }, generous))
+        return failedBecause("the chamber never came up");
+    chamber->setCircuit(3.0, -1);
+    ApparatusThread::runAndWait([&chamber] {
+        chamber->deleteLater();
+        QThread::currentThread()->quit();
+    });
+    if (ending == QLatin1String(leftToTheApplication))
+        return 0;
+    ApparatusThread::end();
+    ApparatusThread::end();
+    if (!chamber.isNull())
+        return failedBecause("the chamber outlived the apparatus thread");
+    return ApparatusThread::instance()->isFinished() ? 0 : failedBecause("the apparatus thread still runs");
+}
 
 } // namespace
 
@@ -348,7 +395,32 @@ private slots:
         // Sent before the port closed; the terminal's reader may still be on its way to it.
         QTRY_COMPARE(rig.terminal.lastFrame(), classic ? classicAllOffState : QByteArray("off"));
     }
+
+    // A chamber with its grid on, left to the apparatus thread to delete, is off once the program
+    // has ended, whether the program ends the thread itself (idempotently) or leaves that to its
+    // application object's end: the thread deletes it as it ends, and the chamber sends its off
+    // before its port closes.
+    void aChamberLeftToTheThreadIsOffOnceTheProgramHasEnded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow(endedByTheProgram) << QString(endedByTheProgram);
+        QTest::newRow(leftToTheApplication) << QString(leftToTheApplication);
+    }
+
+    void aChamberLeftToTheThreadIsOffOnceTheProgramHasEnded()
+    {
+        QFETCH(QString, ending);
+        TimedTerminal terminal({}, {});
+        const ChildOutcome outcome = runChildScenario(ending + QLatin1Char('|') + terminal.path());
+        QVERIFY2(!outcome.crashed && outcome.exitCode == 0, qPrintable(outcome.errorOutput));
+        QTRY_VERIFY(gridOffArrival(terminal.arrivals()));
+        QCOMPARE(terminal.lastFrame(), QByteArray("off"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestApparatusThread)
+int main(int argc, char** argv)
+{
+    return testMainWithChildScenarios<TestApparatusThread>(argc, argv, leaveAChamberToTheThread, ApparatusThread::end);
+}
+
 #include "tst_apparatusthread.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ClassicKestrumCodec.h"
 #include "CurlyMessageParser.h"
 
@@ -242,5 +243,5 @@ void TestClassicCodec::tooShortRepliesAreRejected()
     QCOMPARE(ClassicKestrumCodec::interpretReply(frame).kind, ClassicReply::Unknown);
 }
 
-QTEST_GUILESS_MAIN(TestClassicCodec)
+KESTRUM_APPARATUS_TEST_MAIN(TestClassicCodec, QCoreApplication)
 #include "tst_classiccodec.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "GlobalConsole.h"
 #include "KestrumDevice.h"
@@ -512,5 +513,5 @@ void TestClassicDevice::realTimersSendStateEveryFiftyMs()
     QTRY_VERIFY_WITH_TIMEOUT(rig.board.receivedFrames().count(allOffState) >= 5, 10000);
 }
 
-QTEST_GUILESS_MAIN(TestClassicDevice)
+KESTRUM_APPARATUS_TEST_MAIN(TestClassicDevice, QCoreApplication)
 #include "tst_classicdevice.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "CurlyDevice.h"
 #include "GlobalConsole.h"
 #include "ScriptedBoard.h"
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurlyDevice)
+KESTRUM_APPARATUS_TEST_MAIN(TestCurlyDevice, QCoreApplication)
 #include "tst_curlydevice.moc"

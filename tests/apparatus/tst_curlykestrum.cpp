@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "CurlyKestrum.h"
 #include "CurlyKestrumDevice.h"
@@ -374,5 +375,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurlyKestrum)
+KESTRUM_APPARATUS_TEST_MAIN(TestCurlyKestrum, QCoreApplication)
 #include "tst_curlykestrum.moc"

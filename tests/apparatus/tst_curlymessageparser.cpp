@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "CurlyMessageParser.h"
 
 #include <QElapsedTimer>
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurlyMessageParser)
+KESTRUM_APPARATUS_TEST_MAIN(TestCurlyMessageParser, QCoreApplication)
 #include "tst_curlymessageparser.moc"

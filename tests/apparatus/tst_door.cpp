@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "HandedOverDevice.h"
 #include "KestrumDevice.h"
 #include "KestrumDoor.h"
@@ -288,5 +289,5 @@ void TestDoor::classicChamberRoutesDoorCommands()
     chamber->dispose();
 }
 
-QTEST_MAIN(TestDoor)
+KESTRUM_APPARATUS_TEST_MAIN(TestDoor, QApplication)
 #include "tst_door.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "KestrumBaseDevice.h"
 #include "MusicHelper.h"
 #include "VirtualKestrumDevice.h"
@@ -199,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKestrumBaseDevice)
+KESTRUM_APPARATUS_TEST_MAIN(TestKestrumBaseDevice, QCoreApplication)
 #include "tst_kestrumbasedevice.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "CurlyMessageParser.h"
 #include "GlobalConsole.h"
 #include "KestrumDevice.h"
@@ -383,5 +384,5 @@ void TestPortProbing::startUsesThePeriodForTheFirstInterval()
     QVERIFY(!overseer.isRunning());
 }
 
-QTEST_GUILESS_MAIN(TestPortProbing)
+KESTRUM_APPARATUS_TEST_MAIN(TestPortProbing, QCoreApplication)
 #include "tst_portprobing.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ApparatusThread.h"
 #include "CurlyKestrum.h"
 #include "KestrumConstants.h"
@@ -170,5 +171,5 @@ void TestPortStatus::widgetRefreshesByItself()
     QTRY_VERIFY_WITH_TIMEOUT(widget.statusText().contains("<td>ttyACM9</td>"), 5000);
 }
 
-QTEST_MAIN(TestPortStatus)
+KESTRUM_APPARATUS_TEST_MAIN(TestPortStatus, QApplication)
 #include "tst_portstatus.moc"

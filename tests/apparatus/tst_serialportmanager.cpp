@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ScriptedBoard.h"
 #include "SerialPortEnumerator.h"
 #include "SerialPortManager.h"
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSerialPortManager)
+KESTRUM_APPARATUS_TEST_MAIN(TestSerialPortManager, QCoreApplication)
 #include "tst_serialportmanager.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "GlobalConsole.h"
 #include "HandedOverDevice.h"
 #include "SerialPortEnumerator.h"
@@ -418,5 +419,5 @@ void TestStartle::versionReplies()
     QCOMPARE(rig.device->version(), QStringLiteral("2.2"));
 }
 
-QTEST_GUILESS_MAIN(TestStartle)
+KESTRUM_APPARATUS_TEST_MAIN(TestStartle, QCoreApplication)
 #include "tst_startle.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "Experiment_ActiveAvoidance.h"
 #include "Experiment_ActiveAvoidance_Stats.h"
@@ -888,5 +889,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ActiveAvoidanceTest)
+KESTRUM_APPARATUS_TEST_MAIN(ActiveAvoidanceTest, QApplication)
 #include "tst_activeavoidance.moc"

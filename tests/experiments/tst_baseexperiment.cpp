@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
 #include "BaseScenarioExperiment.h"
 #include "BaseTimedExperiment.h"
@@ -963,5 +964,5 @@ private:
     std::unique_ptr<ManualClock> clock;
 };
 
-QTEST_MAIN(BaseExperimentTest)
+KESTRUM_APPARATUS_TEST_MAIN(BaseExperimentTest, QApplication)
 #include "tst_baseexperiment.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "ExperimentScenario.h"
 #include "KestrumConstants.h"
 #include "TestFiles.h"
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ExperimentScenarioTest)
+KESTRUM_APPARATUS_TEST_MAIN(ExperimentScenarioTest, QCoreApplication)
 #include "tst_experimentscenario.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Experiment_Stats.h"
 #include "GlobalConsole.h"
 #include "TestFiles.h"
@@ -227,5 +228,5 @@ private:
     QString statsPath;
 };
 
-QTEST_GUILESS_MAIN(ExperimentStatsTest)
+KESTRUM_APPARATUS_TEST_MAIN(ExperimentStatsTest, QCoreApplication)
 #include "tst_experimentstats.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
 #include "Experiment_Stats.h"
 #include "GlobalConsole.h"
@@ -412,5 +413,5 @@ void TestKestrumDetector::findsARealMouse()
     QVERIFY(errors.last() < 50);
 }
 
-QTEST_MAIN(TestKestrumDetector)
+KESTRUM_APPARATUS_TEST_MAIN(TestKestrumDetector, QApplication)
 #include "tst_kestrumdetector.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "KestrumDetectorThread.h"
 #include "KestrumSettings.h"
 #include "RecognitionSettings.h"
@@ -147,5 +148,5 @@ void TestKestrumSettings::sensitivityAndDetectionSettingsReachTheDetectors()
     QCOMPARE(int(KestrumDetectorThread::detectionMaxBrightness), 255);
 }
 
-QTEST_GUILESS_MAIN(TestKestrumSettings)
+KESTRUM_APPARATUS_TEST_MAIN(TestKestrumSettings, QCoreApplication)
 #include "tst_kestrumsettings.moc"

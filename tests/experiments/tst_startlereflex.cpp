@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "ExperimentScenario.h"
 #include "Experiment_StartleReflex.h"
@@ -476,5 +477,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartleReflexTest)
+KESTRUM_APPARATUS_TEST_MAIN(StartleReflexTest, QApplication)
 #include "tst_startlereflex.moc"

@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "GlobalConsole.h"
 #include "TestFiles.h"
 #include "TrackDataFile.h"
@@ -588,5 +589,5 @@ private:
     QString path;
 };
 
-QTEST_GUILESS_MAIN(TrackDataFileTest)
+KESTRUM_APPARATUS_TEST_MAIN(TrackDataFileTest, QCoreApplication)
 #include "tst_trackdatafile.moc"

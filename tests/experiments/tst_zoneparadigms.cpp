@@ -1,3 +1,4 @@
+#include "ApparatusTestMain.h"
 #include "Clock.h"
 #include "Experiment_ConflictTest.h"
 #include "Experiment_ConflictTest_Stats.h"
@@ -665,5 +666,5 @@ private:
     std::unique_ptr<RecordingDevice> device;
 };
 
-QTEST_MAIN(ZoneParadigmsTest)
+KESTRUM_APPARATUS_TEST_MAIN(ZoneParadigmsTest, QApplication)
 #include "tst_zoneparadigms.moc"

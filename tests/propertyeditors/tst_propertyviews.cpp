@@ -652,8 +652,7 @@ private slots:
         QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            list.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&list));
+            QVERIFY(activeAgain(&list));
         }
         settle();
         const QVariant clicked = settings.getValue(property);

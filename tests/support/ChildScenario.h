@@ -4,6 +4,8 @@
 // carries out one named scenario instead of the tests, and the parent watches how it ends.
 // Header only, so that any folder's tests can use it.
 
+#include "TestMain.h"
+
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -159,14 +161,14 @@ inline void expectChildEnding(const QString& scenario, const QString& fatalMessa
 }
 
 // The main of a test program with child scenarios. A child runs its scenario and exits with
-// what it returns.
+// what it returns; the tests are followed by `end`, when given, as execThenEnd describes.
 template <typename Test, typename Application = QCoreApplication>
-int testMainWithChildScenarios(int argc, char** argv, int (*runScenario)(const QString& scenario))
+int testMainWithChildScenarios(int argc, char** argv, int (*runScenario)(const QString& scenario),
+                               void (*end)() = nullptr)
 {
     Application application(argc, argv);
     const QString scenario = qEnvironmentVariable(ChildScenarioVariable);
     if (!scenario.isEmpty())
         return runScenario(scenario);
-    Test test;
-    return QTest::qExec(&test, argc, argv);
+    return execThenEnd<Test>(argc, argv, end);
 }

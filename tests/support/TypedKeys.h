@@ -1,14 +1,15 @@
 #pragma once
 
 // Keys pressed into a field one at a time, as a person presses them, the wheel turned and the
-// right button clicked over it, and another window taking the focus from it. A character is
-// typed, but "↑", "⇟", "←" and "⌫" stand for the up arrow, PageDown, the left arrow and
-// backspace, "⎋" for Escape, and "⇥" for leaving the field. Header only; the executable must link the widgets
-// library.
+// right button clicked over it, a click delivered through the window, and another window taking
+// the focus from it and giving it back. A character is typed, but "↑", "⇟", "←" and "⌫" stand for
+// the up arrow, PageDown, the left arrow and backspace, "⎋" for Escape, and "⇥" for leaving the
+// field. Header only; the executable must link the widgets library.
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QTest>
 #include <QWheelEvent>
@@ -84,4 +85,17 @@ inline std::unique_ptr<QWidget> anotherWindowActive()
     other->show();
     other->activateWindow();
     return QTest::qWaitForWindowActive(other.get()) ? std::move(other) : nullptr;
+}
+
+// The window made the active one again, waited for until it holds the focus itself. Qt Test's
+// own wait counts a menu or dialog of the window as the window, and a menu closed before the
+// window system had made it active still takes the focus once that activation arrives. False
+// when the window never got the focus back.
+inline bool activeAgain(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] {
+        return !QApplication::activePopupWidget() && QApplication::activeWindow() == window
+               && QGuiApplication::focusWindow() == window->windowHandle();
+    });
 }
