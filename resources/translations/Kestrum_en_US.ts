@@ -1617,6 +1617,12 @@ Restart now?</translation>
         <source>Запись %1 не читается; изменение не сохранено.</source>
         <translation>The record %1 cannot be read; the change is not saved.</translation>
     </message>
+    <message>
+        <source>A run that is still being recorded is not removed: stop the run first.
+%1</source>
+        <translation>A run that is still being recorded is not removed: stop the run first.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>Phase</name>

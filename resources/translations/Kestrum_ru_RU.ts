@@ -1617,6 +1617,12 @@ Restart now?</source>
         <source>Запись %1 не читается; изменение не сохранено.</source>
         <translation>Запись %1 не читается; изменение не сохранено.</translation>
     </message>
+    <message>
+        <source>A run that is still being recorded is not removed: stop the run first.
+%1</source>
+        <translation>Эксперимент, который ещё записывается, не удаляется: сначала остановите его.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>Phase</name>

@@ -1,4 +1,5 @@
 #include "BaseExperiment.h"
+#include "ChamberRunFixture.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
 #include "DialogSeam.h"
@@ -12,6 +13,7 @@
 #include "GlobalConsole.h"
 #include "KestrumModel.h"
 #include "KestrumSettings.h"
+#include "MetaKestrumDevice.h"
 #include "PageResults.h"
 #include "Patience.h"
 #include "QTableWidgetWithCopyPaste.h"
@@ -107,6 +109,8 @@ class TestPageResults : public QObject
 
     std::unique_ptr<QTemporaryDir> base;
     std::unique_ptr<KestrumModel> model;
+    // Read by the panels of the model until it goes.
+    ManualClock clock;
     QString paradigm;
     QList<DialogSeam::Request> asked;
     QList<DialogSeam::Answer> answers;
@@ -379,6 +383,65 @@ private slots:
 
         std::unique_ptr<QMenu> none(page.createContextMenu({}));
         QCOMPARE(actionTexts(none.get()).at(0), shown("Удалить эксперименты"));
+    }
+
+    // "Remove experiments", answered Yes, on a run the chamber is recording and a finished one:
+    // the finished one goes; the one being recorded keeps every file, is named with the word to
+    // stop it first, and goes on to its end with its video.
+    void aRunBeingRecordedIsNotRemoved()
+    {
+        ScriptedCameraView* camera = nullptr;
+        KestrumModel::setPanelFactory([&](KestrumBaseDevice* device) {
+            camera = new ScriptedCameraView(&clock, ChamberRunFixture::videoFramesPerSecond);
+            return new MetaKestrumDevice(device, camera);
+        });
+        for (BaseExperiment* experiment : model->experiments())
+            experiment->setClock(&clock);
+        model->registerDevice(adoptedChamber(QStringLiteral("SN-LIVE")));
+        QCOMPARE(model->metaDevices().size(), 1);
+        auto* panel = static_cast<MetaKestrumDevice*>(model->metaDevices().constFirst());
+        camera->deliver(arenaFrame(std::nullopt));
+        QVERIFY(ChamberRunFixture::backgroundCalibrated(*panel));
+        BaseExperiment* copy = panel->experiment();
+        QSignalSpy stopped(copy, &BaseExperiment::stopVideoRecord);
+        const auto animalOnTheLitSide = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                clock.advance(ChamberRunFixture::frameMs);
+                if (!camera->deliverAnalysed(arenaFrame(160)))
+                    return false;
+            }
+            return copy->isRunning();
+        };
+        panel->startExperiment(true);
+        QVERIFY(animalOnTheLitSide(10));
+        QTRY_VERIFY(!camera->recorder.getTempFilePath().isEmpty());
+        const QString liveFolder = QDir::cleanPath(copy->runFolder());
+        const QString live = QDir(paradigm).relativeFilePath(liveFolder + "/Stats.xml");
+        const QStringList liveFiles = QDir(liveFolder).entryList(QDir::Files);
+        QVERIFY(liveFiles.contains("Track.tdata"));
+        {
+            PageResults page;
+            page.show();
+            select(page, {live, first});
+            std::unique_ptr<QMenu> menu(page.createContextMenu(page.selectedPaths()));
+            QAction* remove = menu->actions().constFirst();
+            QCOMPARE(remove->text(), shown("Удалить эксперименты"));
+            remove->trigger();
+            QVERIFY(!QFileInfo::exists(QFileInfo(run(first)).absolutePath()));
+            for (const QString& file : liveFiles)
+                QVERIFY2(QFileInfo::exists(liveFolder + "/" + file), qPrintable(file));
+            QCOMPARE(asked.constLast().text,
+                     shown("A run that is still being recorded is not removed: stop the run first.\n%1")
+                         .arg(QDir::toNativeSeparators(liveFolder)));
+            QVERIFY(rowOf(page, live) >= 0);
+            QCOMPARE(page.folderTable()->rowCount(), 5);
+        }
+        QVERIFY(animalOnTheLitSide(10));
+        panel->startExperiment(false);
+        QTRY_COMPARE(stopped.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), 30000);
+        QCOMPARE(camera->videosFinished, 1);
+        QVERIFY(QFileInfo::exists(liveFolder + "/video.mp4"));
     }
 
     // The export of three runs: the overall sheet, one per run and the value descriptions, read
