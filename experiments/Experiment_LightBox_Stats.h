@@ -14,6 +14,9 @@
 class Experiment_LightBox_Stats : public Experiment_Stats
 {
     Q_OBJECT
+    // The subclasses only name the zones for the records page: a run's record is stored under
+    // this one name, whichever record saves it, as runs have always written it.
+    Q_CLASSINFO("XmlRootElement", "Experiment_LightBox_Stats")
     ZT_PROPERTY(int, Cycles, 0)
     ZT_PROPERTY(int, MaxCycles, 0)
     ZT_PROPERTY(bool, Rejected, false)

@@ -444,6 +444,52 @@ private slots:
         QVERIFY(QFileInfo::exists(liveFolder + "/video.mp4"));
     }
 
+    // A passive avoidance run's record edited on the records page, whether a run wrote it or an
+    // earlier edit renamed its root after the page's record type: it loads, and the edit keeps
+    // every value and stores the record under the name the runs write.
+    void anEditKeepsTheRecordsRootElement_data()
+    {
+        QTest::addColumn<QString>("typeKey");
+        QTest::addColumn<QByteArray>("storedRoot");
+        for (const char* typeKey : {"ConflictTest", "StepDown"}) {
+            QTest::addRow("%s, as its run wrote it", typeKey) << typeKey << QByteArray("Experiment_LightBox_Stats");
+            QTest::addRow("%s, as an edit renamed it", typeKey)
+                << typeKey << QByteArray("Experiment_") + typeKey + "_Stats";
+        }
+    }
+
+    void anEditKeepsTheRecordsRootElement()
+    {
+        QFETCH(QString, typeKey);
+        QFETCH(QByteArray, storedRoot);
+        const QString path = base->filePath(typeKey + "/2024.01.12-10.00.00.000/Stats.xml");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            Experiment_LightBox_Stats written(path, false);
+            written.setRodent("Крыса 5");
+            written.setDurationMs(45886);
+            written.setSafeZoneTimes("45886;\r\n");
+            QVERIFY(written.save());
+        }
+        // The start and end tags.
+        const QByteArray runRoot = "Experiment_LightBox_Stats>";
+        QVERIFY(writeFileBytes(path, readFileBytes(path).replace(runRoot, storedRoot + ">")));
+        model->selectExperimentType(typeKey);
+        PageResults page;
+        page.show();
+        page.folderTable()->selectRow(0);
+        QVERIFY(page.currentRecord());
+        QVariantMap expected = page.currentRecord()->getQVariantMap();
+        QCOMPARE(expected.value("DurationMs").toInt(), 45886);
+        auto* rodent = page.findChild<QLineEdit*>("rodentEdit");
+        rodent->setText("Крыса 6");
+        emit rodent->editingFinished();
+        QCOMPARE(readFileBytes(path).count(runRoot), 2);
+        expected.insert("Rodent", "Крыса 6");
+        std::unique_ptr<Experiment_Stats> reread(model->currentExperiment()->createStats(path));
+        QCOMPARE(reread->getQVariantMap(), expected);
+    }
+
     // The export of three runs: the overall sheet, one per run and the value descriptions, read
     // by another program; a CSV with its byte-order mark; a failed save reported, not returned.
     void exportsTheStatistics()
