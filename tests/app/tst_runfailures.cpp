@@ -193,8 +193,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, failedFile);
         QFETCH(int, error);
-        PlacePreferenceChamber chamber(*this, QStringLiteral("faults-") + QTest::currentDataTag(),
-                                       {{"MaxDuration", 20}});
+        CalibratedChamber chamber(*this, QStringLiteral("faults-") + QTest::currentDataTag(), {{"MaxDuration", 20}});
         QVERIFY(chamber.panel);
         BaseExperiment* chosen = chamber.chosen;
         MetaKestrumDevice* panel = chamber.panel;
@@ -261,7 +260,7 @@ private slots:
     void aLateVideoFailureStopsOnlyItsOwnRun()
     {
         FinishGate gate;
-        PlacePreferenceChamber chamber(*this, QStringLiteral("late-video"), {{"MaxDuration", 600}});
+        CalibratedChamber chamber(*this, QStringLiteral("late-video"), {{"MaxDuration", 600}});
         QVERIFY(chamber.panel);
         MetaKestrumDevice* panel = chamber.panel;
         camera->recorder.setSpaceReader(gate.reader());
