@@ -99,9 +99,10 @@ public:
     // finishing its video may wait for the recorder. Any thread.
     void setDeviceControl(bool enabled, bool heldByManualControl);
     // A file of the run (its folder, track, record or video) cannot be written, for the system's
-    // reason given. The run stops as stop() stops it, and once it has, runFailed tells of the
-    // first such failure of the run. Any thread; a failure that comes after the run has stopped
-    // (its video being finished) is told the same way.
+    // reason given; the first save of the open record that fails, after a change or periodic, is
+    // one. The run stops as stop() stops it, and once it has, runFailed tells of the first such
+    // failure of the run. Any thread; a failure that comes after the run has stopped (its video
+    // being finished) is told the same way.
     void failRun(const QString& path, const QString& reason);
     // The same for a file that a run writes in its folder once begun (its video), whose failure
     // may come late, after its run stopped (while it is finished): it reaches only the run it
@@ -259,6 +260,8 @@ private:
     // Saves the open run's record (the run mutex held); false, with why, when it cannot be.
     bool saveRecord(QString& problem);
     void failRunOf(const QString& path, const QString& reason, bool onlyItsOwnRun);
+    // A save of the open record after one of its changes failed: the run stops as failRun stops it.
+    void failOpenRecord(const QString& path, const QString& reason);
     // Whether the file lies in the folder of the latest run begun, and no run was triggered
     // since (the run mutex held).
     bool isOfTheLastRun(const QString& path) const;

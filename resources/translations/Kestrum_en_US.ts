@@ -1472,6 +1472,10 @@ Restart now?</translation>
         <translation>The run was stopped: %1 cannot be written (%2).</translation>
     </message>
     <message>
+        <source>Its video was recorded outside the run folder, as %1.</source>
+        <translation>Its video was recorded outside the run folder, as %1.</translation>
+    </message>
+    <message>
         <source>Run stopped</source>
         <translation>Run stopped</translation>
     </message>

@@ -1472,6 +1472,10 @@ Restart now?</source>
         <translation>Эксперимент остановлен: не удаётся записать %1 (%2).</translation>
     </message>
     <message>
+        <source>Its video was recorded outside the run folder, as %1.</source>
+        <translation>Его видео записано вне папки эксперимента, в файл %1.</translation>
+    </message>
+    <message>
         <source>Run stopped</source>
         <translation>Эксперимент остановлен</translation>
     </message>
