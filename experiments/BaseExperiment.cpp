@@ -605,6 +605,11 @@ Experiment_Stats* BaseExperiment::createRunStats(const QString& statsPath)
     return createStats(statsPath);
 }
 
+void BaseExperiment::startRunRecord()
+{
+    m_stats->start();
+}
+
 bool BaseExperiment::beginRun()
 {
     QString folder;
@@ -614,7 +619,7 @@ bool BaseExperiment::beginRun()
             return false;
         m_startTimeMs = wallNowMs();
         m_stats->setTimeStamp(m_startTimeMs);
-        m_stats->start();
+        startRunRecord();
         if (!m_stats->openTrackForWriting()) {
             noteFailure(m_stats->trackFile()->path(), failureOf(*m_stats->trackFile()));
             // Closed before the stop, so that its handling finds no run to finish.

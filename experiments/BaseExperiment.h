@@ -203,6 +203,10 @@ protected:
     void unlockValues() override;
     // The record a new run writes; by default the one createStats makes for a stored run.
     virtual Experiment_Stats* createRunStats(const QString& statsPath);
+    // Starts the open run's record at the start moment (the run mutex held), before the track,
+    // the background and the video are set up, which take their time: what the paradigm measures
+    // from the start moment begins with the record's run time. By default the record's start.
+    virtual void startRunRecord();
     qint64 wallNowMs() const { return m_clock->wallMs(); }
     // The open run's record as the paradigm's own record type; null between runs. The record
     // is released when its run is saved, so paradigms reach it through here rather than

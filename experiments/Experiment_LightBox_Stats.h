@@ -33,6 +33,8 @@ public:
     Experiment_LightBox_Stats(const QString& statsFilePath, bool autoSave, QObject* parent = nullptr,
                               Clock* clock = Clock::system());
 
+    // The record's start, with the animal in the safe zone, as a run of these paradigms begins.
+    void startInSafeZone();
     void startSafeZone();
     void startDangerZone();
     void addCycle();
@@ -61,11 +63,13 @@ protected:
     bool lacksValue(const QString& name) const override;
 
 private:
-    void openStay(bool safe);
-    void closeStay();
+    // A stay from the time given, as the stays count it.
+    void openStay(bool safe, qint64 countedMs);
+    void closeStay(qint64 countedMs);
     Experiment_LightBox_Stats* stayRow(int ms, bool safe) const;
     // The clock's time as the stays count it: it stands still while counting is held.
     qint64 countedNowMs() const;
+    qint64 countedAt(qint64 nowMs) const;
 
     Clock* m_clock;
     std::optional<qint64> m_zoneSince;
