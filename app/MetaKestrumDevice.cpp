@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +247,8 @@ void MetaKestrumDevice::setExperiment(BaseExperiment* chosen)
                                            &BaseExperiment::noteVideoStart);
         m_experimentConnections << connect(m_camera, &PanelCameraView::recordingFailed, copy,
                                            &BaseExperiment::failVideo, Qt::DirectConnection);
+        m_experimentConnections << connect(m_camera, &PanelCameraView::recordingFileOpened, this,
+                                           [this](const QString& file) { m_recordingFile = file; });
     }
     // Both come from the detector thread at the run's start moment and are handled there.
     m_experimentConnections << connect(
@@ -482,6 +485,7 @@ void MetaKestrumDevice::startVideoRecording(const QString& path)
                                  QStringLiteral("Error"));
         return;
     }
+    m_recordingFile.clear();
     m_camera->startRecord(path, recordingQuality());
 }
 
@@ -500,7 +504,8 @@ void MetaKestrumDevice::showRunFailure(const QString& path, const QString& reaso
     const QString shownPath = QDir::toNativeSeparators(path);
     if (started) {
         m_widgets->showStatus(tr("Stopped: the run's files cannot be written"));
-        AppHelper::warningMessage(tr("The run was stopped: %1 cannot be written (%2).").arg(shownPath, reason),
+        AppHelper::warningMessage(tr("The run was stopped: %1 cannot be written (%2).").arg(shownPath, reason)
+                                      + videoElsewhere(path),
                                   tr("Run stopped"));
     } else {
         m_widgets->showStatus(tr("Начните эксперимент"));
@@ -508,6 +513,17 @@ void MetaKestrumDevice::showRunFailure(const QString& path, const QString& reaso
             tr("The run was not started: its folder %1 cannot be created (%2).").arg(shownPath, reason),
             tr("Run not started"));
     }
+}
+
+// A video begun while the run's folder took no files grows in the temporary folder, and a folder
+// that fails the run's files will not take it at the end either: the message says where it is,
+// which only the console would tell otherwise.
+QString MetaKestrumDevice::videoElsewhere(const QString& failedPath) const
+{
+    if (m_recordingFile.isEmpty() || QFileInfo(m_recordingFile).absolutePath() == QFileInfo(failedPath).absolutePath())
+        return QString();
+    return QLatin1Char(' ')
+           + tr("Its video was recorded outside the run folder, as %1.").arg(QDir::toNativeSeparators(m_recordingFile));
 }
 
 // The run's own copy of its settings, and the startle samples of a startle run.

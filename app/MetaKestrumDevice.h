@@ -77,6 +77,8 @@ private:
     void stopVideoRecording();
     void openRunRecords(BaseExperiment* copy, const QString& runFolder);
     void showRunFailure(const QString& path, const QString& reason, bool started);
+    // The sentence naming where the run's video is, when it is not beside the file that failed.
+    QString videoElsewhere(const QString& failedPath) const;
     void connectScenario(BaseExperiment* chosen, BaseExperiment* copy);
 
     void layOutCameraView(QVBoxLayout* layout);
@@ -108,6 +110,8 @@ private:
     bool m_calibrating = false;
     // The detection is drawn from the current copy's background on, never from an earlier one.
     bool m_detectionShown = false;
+    // Where the run's video is written until it is finished; empty before its writer opened.
+    QString m_recordingFile;
     ConnectionHelper m_panelConnections;
     ConnectionHelper m_experimentConnections;
     ConnectionHelper m_modelConnections;

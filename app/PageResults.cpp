@@ -666,18 +666,32 @@ void PageResults::deleteExperiments(const QStringList& paths, bool single)
         return;
     // The player and the records let go of the runs' files before any of them goes.
     releaseRecords();
+    QStringList beingRecorded;
     for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!isRemovableRunFolder(folder))
-            GlobalConsole::writeItem(QStringLiteral("%1 is not a run folder of this paradigm; it was not removed")
-                                         .arg(folder.toHtmlEscaped()),
-                                     QStringLiteral("Error"));
-        else if (!FileUtilities::clearFolder(folder, true))
-            GlobalConsole::writeItem(
-                QStringLiteral("The run folder %1 could not be removed completely").arg(folder.toHtmlEscaped()),
-                QStringLiteral("Error"));
+        // A panel writes into the folder of the run it records until its stop; the run would
+        // stop for want of its files.
+        if (isRecordedHere(path))
+            beingRecorded << QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        else
+            removeRunFolder(QFileInfo(path).absolutePath());
     }
     scanExperiments();
+    if (!beingRecorded.isEmpty())
+        AppHelper::warningMessage(tr("A run that is still being recorded is not removed: stop the run first.\n%1")
+                                      .arg(beingRecorded.join(QLatin1Char('\n'))),
+                                  caption);
+}
+
+void PageResults::removeRunFolder(const QString& folder)
+{
+    if (!isRemovableRunFolder(folder))
+        GlobalConsole::writeItem(
+            QStringLiteral("%1 is not a run folder of this paradigm; it was not removed").arg(folder.toHtmlEscaped()),
+            QStringLiteral("Error"));
+    else if (!FileUtilities::clearFolder(folder, true))
+        GlobalConsole::writeItem(
+            QStringLiteral("The run folder %1 could not be removed completely").arg(folder.toHtmlEscaped()),
+            QStringLiteral("Error"));
 }
 
 void PageResults::onSortIndicatorChanged(int column, Qt::SortOrder order)

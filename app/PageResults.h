@@ -52,7 +52,8 @@ public:
     void scanExperiments();
     void showStats();
     void loadExperiment(Experiment_Stats* record);
-    // Asks first; removes only run folders of the paradigm that hold a Stats.xml.
+    // Asks first; removes only run folders of the paradigm that hold a Stats.xml, and none that
+    // a panel is recording: those are named, with the word to stop the run first.
     void deleteExperiments(const QStringList& paths, bool single);
     // The context menu for the runs of these record files; the caller shows and deletes it.
     QMenu* createContextMenu(const QStringList& paths);
@@ -82,6 +83,7 @@ private:
     QString paradigmFolder() const;
     QStringList runRecordFiles() const;
     bool isRemovableRunFolder(const QString& folder) const;
+    void removeRunFolder(const QString& folder);
     void setHeaders(bool withScenario);
     // The run's record, or null when its file does not load (the run is listed as unreadable).
     Experiment_Stats* loadRecord(BaseExperiment* paradigm, const QString& path);

@@ -32,4 +32,8 @@ signals:
     // The recording to `path` cannot be written or saved, for the reason given. May come from
     // the recorder's thread, also while the recording still runs.
     void recordingFailed(const QString& path, const QString& reason);
+    // The recording is written to `file` until it is finished: beside its destination, or in the
+    // system's temporary folder when the destination's folder takes no files. May come from the
+    // recorder's thread.
+    void recordingFileOpened(const QString& file);
 };

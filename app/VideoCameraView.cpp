@@ -9,6 +9,7 @@ VideoCameraView::VideoCameraView(const QString& cameraName, QObject* parent)
     connect(m_widget, &VideoWidget::fetchFrame, this, &PanelCameraView::fetchFrame);
     connect(m_widget, &VideoWidget::recordingBegan, this, &PanelCameraView::recordingStarted, Qt::DirectConnection);
     connect(m_widget, &VideoWidget::recordFailed, this, &PanelCameraView::recordingFailed);
+    connect(m_widget, &VideoWidget::recordingFileOpened, this, &PanelCameraView::recordingFileOpened);
     m_widget->setFetchFrames(true);
 }
 

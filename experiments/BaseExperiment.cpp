@@ -338,6 +338,17 @@ void BaseExperiment::failRunOf(const QString& path, const QString& reason, bool 
     }
 }
 
+// Once the record is closed, the stop's own save has told how that went.
+void BaseExperiment::failOpenRecord(const QString& path, const QString& reason)
+{
+    {
+        QMutexLocker lock(&m_runMutex);
+        if (!m_stats || m_stats->getFilepath() != path)
+            return;
+    }
+    failRun(path, reason);
+}
+
 // A run triggered but not begun still names the folder of the run before it.
 bool BaseExperiment::isOfTheLastRun(const QString& path) const
 {
@@ -568,6 +579,12 @@ Experiment_Stats* BaseExperiment::openRun()
     m_runFolder = folder;
     m_runBegun = false;
     m_stats.reset(createRunStats(m_runFolder + QStringLiteral("Stats.xml")));
+    // A record saved after each change is saved in the middle of a frame or of a setter: the
+    // failure is handled once that is through.
+    connect(
+        m_stats.get(), &ZTSettings::autoSaveFailed, this,
+        [this, path = m_stats->getFilepath()](const QString& reason) { failOpenRecord(path, reason); },
+        Qt::QueuedConnection);
     m_stats->setFinished(false);
     fillStats(m_stats.get());
     return m_stats.get();
@@ -588,6 +605,11 @@ Experiment_Stats* BaseExperiment::createRunStats(const QString& statsPath)
     return createStats(statsPath);
 }
 
+void BaseExperiment::startRunRecord()
+{
+    m_stats->start();
+}
+
 bool BaseExperiment::beginRun()
 {
     QString folder;
@@ -597,7 +619,7 @@ bool BaseExperiment::beginRun()
             return false;
         m_startTimeMs = wallNowMs();
         m_stats->setTimeStamp(m_startTimeMs);
-        m_stats->start();
+        startRunRecord();
         if (!m_stats->openTrackForWriting()) {
             noteFailure(m_stats->trackFile()->path(), failureOf(*m_stats->trackFile()));
             // Closed before the stop, so that its handling finds no run to finish.

@@ -99,9 +99,10 @@ public:
     // finishing its video may wait for the recorder. Any thread.
     void setDeviceControl(bool enabled, bool heldByManualControl);
     // A file of the run (its folder, track, record or video) cannot be written, for the system's
-    // reason given. The run stops as stop() stops it, and once it has, runFailed tells of the
-    // first such failure of the run. Any thread; a failure that comes after the run has stopped
-    // (its video being finished) is told the same way.
+    // reason given; the first save of the open record that fails, after a change or periodic, is
+    // one. The run stops as stop() stops it, and once it has, runFailed tells of the first such
+    // failure of the run. Any thread; a failure that comes after the run has stopped (its video
+    // being finished) is told the same way.
     void failRun(const QString& path, const QString& reason);
     // The same for a file that a run writes in its folder once begun (its video), whose failure
     // may come late, after its run stopped (while it is finished): it reaches only the run it
@@ -202,6 +203,10 @@ protected:
     void unlockValues() override;
     // The record a new run writes; by default the one createStats makes for a stored run.
     virtual Experiment_Stats* createRunStats(const QString& statsPath);
+    // Starts the open run's record at the start moment (the run mutex held), before the track,
+    // the background and the video are set up, which take their time: what the paradigm measures
+    // from the start moment begins with the record's run time. By default the record's start.
+    virtual void startRunRecord();
     qint64 wallNowMs() const { return m_clock->wallMs(); }
     // The open run's record as the paradigm's own record type; null between runs. The record
     // is released when its run is saved, so paradigms reach it through here rather than
@@ -259,6 +264,8 @@ private:
     // Saves the open run's record (the run mutex held); false, with why, when it cannot be.
     bool saveRecord(QString& problem);
     void failRunOf(const QString& path, const QString& reason, bool onlyItsOwnRun);
+    // A save of the open record after one of its changes failed: the run stops as failRun stops it.
+    void failOpenRecord(const QString& path, const QString& reason);
     // Whether the file lies in the folder of the latest run begun, and no run was triggered
     // since (the run mutex held).
     bool isOfTheLastRun(const QString& path) const;

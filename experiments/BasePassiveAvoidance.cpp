@@ -109,8 +109,13 @@ void BasePassiveAvoidance::beginZoneRun()
     record->setMaxDurationSeconds(getMaxDuration());
     if (!beginRun())
         return;
-    record->startSafeZone();
     m_dangerSince.reset();
+}
+
+// The run begins with the animal in the safe zone.
+void BasePassiveAvoidance::startRunRecord()
+{
+    recordAs<Experiment_LightBox_Stats>()->startInSafeZone();
 }
 
 // The grace time counts as safe: the danger stay, its count and the latent time all begin when

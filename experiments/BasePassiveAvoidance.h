@@ -69,6 +69,7 @@ protected:
     void processDetection(bool detected, QSize frameSize, QPoint center, const QRect& blobRect,
                           bool& inDangerZone) override;
     void onStartStop(bool start) override;
+    void startRunRecord() override;
 
 private:
     bool isInDangerZone(QPoint center) const;

@@ -27,22 +27,30 @@ void Experiment_LightBox_Stats::start()
     m_runStartMs = m_clock->monotonicMs();
 }
 
+// The run and its first stay begin at one moment, so that the stays add up to the duration.
+void Experiment_LightBox_Stats::startInSafeZone()
+{
+    start();
+    openStay(true, m_runStartMs);
+}
+
 void Experiment_LightBox_Stats::startSafeZone()
 {
     if (!m_inSafeZone || !m_zoneSince)
-        openStay(true);
+        openStay(true, countedNowMs());
 }
 
 void Experiment_LightBox_Stats::startDangerZone()
 {
     if (m_inSafeZone)
-        openStay(false);
+        openStay(false, countedNowMs());
 }
 
-void Experiment_LightBox_Stats::openStay(bool safe)
+// One stay ends where the next begins.
+void Experiment_LightBox_Stats::openStay(bool safe, qint64 countedMs)
 {
-    closeStay();
-    m_zoneSince = countedNowMs();
+    closeStay(countedMs);
+    m_zoneSince = countedMs;
     m_inSafeZone = safe;
     qDebug() << *m_zoneSince << (safe ? "Start safe zone" : "Start danger zone");
 }
@@ -59,7 +67,12 @@ qint64 Experiment_LightBox_Stats::zoneElapsedMs() const
 
 qint64 Experiment_LightBox_Stats::countedNowMs() const
 {
-    return m_heldSince.value_or(m_clock->monotonicMs());
+    return countedAt(m_clock->monotonicMs());
+}
+
+qint64 Experiment_LightBox_Stats::countedAt(qint64 nowMs) const
+{
+    return m_heldSince.value_or(nowMs);
 }
 
 void Experiment_LightBox_Stats::holdCounting(bool held)
@@ -74,11 +87,11 @@ void Experiment_LightBox_Stats::holdCounting(bool held)
 }
 
 // The latent time is the first safe stay: the time the animal took to enter the danger zone.
-void Experiment_LightBox_Stats::closeStay()
+void Experiment_LightBox_Stats::closeStay(qint64 countedMs)
 {
     if (!m_zoneSince)
         return;
-    const int ms = int(countedNowMs() - *m_zoneSince);
+    const int ms = int(countedMs - *m_zoneSince);
     m_zoneSince.reset();
     if (m_inSafeZone) {
         if (getSafeZoneTimeMs() == 0)
@@ -91,12 +104,14 @@ void Experiment_LightBox_Stats::closeStay()
     }
 }
 
-// The track file is closed, never removed: Track.tdata is the run's frame-by-frame result.
+// The track file is closed, never removed: Track.tdata is the run's frame-by-frame result. The
+// run and its last stay end at one moment, so that the stays add up to the duration.
 void Experiment_LightBox_Stats::finish()
 {
     closeTrackFile();
-    setDurationMs(int(m_clock->monotonicMs() - m_runStartMs));
-    closeStay();
+    const qint64 nowMs = m_clock->monotonicMs();
+    setDurationMs(int(nowMs - m_runStartMs));
+    closeStay(countedAt(nowMs));
     if (getDangerZoneTimeMs() == 0)
         setRejected(true);
 }

@@ -14,6 +14,9 @@
 class Experiment_LightBox_Stats : public Experiment_Stats
 {
     Q_OBJECT
+    // The subclasses only name the zones for the records page: a run's record is stored under
+    // this one name, whichever record saves it, as runs have always written it.
+    Q_CLASSINFO("XmlRootElement", "Experiment_LightBox_Stats")
     ZT_PROPERTY(int, Cycles, 0)
     ZT_PROPERTY(int, MaxCycles, 0)
     ZT_PROPERTY(bool, Rejected, false)
@@ -30,6 +33,8 @@ public:
     Experiment_LightBox_Stats(const QString& statsFilePath, bool autoSave, QObject* parent = nullptr,
                               Clock* clock = Clock::system());
 
+    // The record's start, with the animal in the safe zone, as a run of these paradigms begins.
+    void startInSafeZone();
     void startSafeZone();
     void startDangerZone();
     void addCycle();
@@ -58,11 +63,13 @@ protected:
     bool lacksValue(const QString& name) const override;
 
 private:
-    void openStay(bool safe);
-    void closeStay();
+    // A stay from the time given, as the stays count it.
+    void openStay(bool safe, qint64 countedMs);
+    void closeStay(qint64 countedMs);
     Experiment_LightBox_Stats* stayRow(int ms, bool safe) const;
     // The clock's time as the stays count it: it stands still while counting is held.
     qint64 countedNowMs() const;
+    qint64 countedAt(qint64 nowMs) const;
 
     Clock* m_clock;
     std::optional<qint64> m_zoneSince;

@@ -114,10 +114,15 @@ void Experiment_Lightbox::beginLightboxRun()
     record->setMaxDurationSeconds(getMaxDuration());
     if (!beginRun())
         return;
-    record->startSafeZone();
     m_dangerState = false;
     wasInDanger = false;
     dangerCounter = 0;
+}
+
+// The run begins with the animal on the lit side.
+void Experiment_Lightbox::startRunRecord()
+{
+    recordAs<Experiment_LightBox_Stats>()->startInSafeZone();
 }
 
 // The state turns dangerous half-way up the counter and safe only when it is back at 0.

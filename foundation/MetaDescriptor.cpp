@@ -2,6 +2,10 @@
 
 #include "MetaDescription.h"
 
+namespace {
+const char* const rootElementInfo = "XmlRootElement";
+} // namespace
+
 MetaDescriptor::MetaDescriptor(QObject* parent)
     : AbstractMetaDescriptor(parent)
 {
@@ -14,13 +18,19 @@ void MetaDescriptor::set(QObject* described)
 
 QString MetaDescriptor::getClassName()
 {
-    return object ? QString::fromLatin1(object->metaObject()->className()) : QString();
+    if (!object)
+        return QString();
+    const QMetaObject* meta = object->metaObject();
+    const int declared = meta->indexOfClassInfo(rootElementInfo);
+    return QString::fromLatin1(declared >= 0 ? meta->classInfo(declared).value() : meta->className());
 }
 
 bool MetaDescriptor::acceptsRootName(const QString& name)
 {
     if (!object)
         return AbstractMetaDescriptor::acceptsRootName(name);
+    if (name == getClassName())
+        return true;
     for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass())
         if (name == QLatin1String(meta->className()))
             return true;

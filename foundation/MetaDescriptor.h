@@ -8,6 +8,10 @@ Q_DECLARE_METATYPE(QMetaProperty*)
 
 // The descriptor of a QObject: one MetaDescription per writable property of its most-derived
 // class and its bases, in declaration order ("objectName" excluded).
+//
+// Its files are named after the class, unless the class or a base declares the name with
+// Q_CLASSINFO("XmlRootElement", ...): subclasses that change only how a record is shown then
+// write the files of their base.
 class MetaDescriptor : public AbstractMetaDescriptor
 {
     Q_OBJECT

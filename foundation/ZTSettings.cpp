@@ -277,8 +277,12 @@ void ZTSettings::changedProperty(const QString& name)
     emit propertyChanged(name);
     // Result records change on the per-frame path: the save after a change takes the path of an
     // explicit save, failures named alike, but does not wait for the disk; explicit saves do.
-    if (autoSave && !reloading && writeFile(filepath, false))
+    if (!autoSave || reloading || filepath.isEmpty())
+        return;
+    if (writeFile(filepath, false))
         emit saved();
+    else
+        emit autoSaveFailed(saveProblem);
 }
 
 // ---- helpers ----

@@ -94,6 +94,9 @@ public:
 signals:
     void reloaded();
     void saved();
+    // The save after a change failed, for the reason given (the console has been told); an
+    // explicit save answers false instead.
+    void autoSaveFailed(const QString& reason);
     void filePathChanged();
 
 protected:

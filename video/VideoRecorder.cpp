@@ -670,7 +670,7 @@ void VideoRecorder::openWriter(const QString& destination)
                                  .arg(writerSize.height));
     if (logEnabled)
         openLog(temp);
-    emit recordStarted();
+    emit recordStarted(temp);
 }
 
 void VideoRecorder::openLog(const QString& temp)

@@ -129,7 +129,8 @@ signals:
     void recordPrepareToFinish();
     void recordFinished(const QString& file, qlonglong durationMs);
     void recordFinished2();
-    void recordStarted();
+    // The writer has opened `file`, where the recording grows until it is finished.
+    void recordStarted(const QString& file);
     void frameCountChanged(qulonglong frames);
     void durationMsChanged(qlonglong ms);
     // The recording could not be saved to `file` (while it runs: the file it grows in, which

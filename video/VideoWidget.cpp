@@ -670,6 +670,8 @@ void VideoWidget::buildOpenCvRecorder(double frameRate)
     VideoRecorder* recorder = openCvRecorder.get();
     sessionConnections << connect(recorder, &VideoRecorder::durationMsChanged, this,
                                   &VideoWidget::recordDurationChanged, Qt::QueuedConnection);
+    sessionConnections << connect(recorder, &VideoRecorder::recordStarted, this, &VideoWidget::recordingFileOpened,
+                                  Qt::QueuedConnection);
     // Kept while it finishes a video after its chain went, and cut when it goes.
     connect(
         recorder, &VideoRecorder::recordFinished, this, [this](const QString& file) { emit recordStopped(file); },

@@ -122,6 +122,10 @@ signals:
     // The recording's first frame is being written: the wall-clock time (ms since the epoch, on
     // the widget's clock) its video begins at. Emitted from the recorder's thread.
     void recordingBegan(qlonglong wallMs);
+    // The OpenCV recorder writes the recording to `file` until it is finished: beside its
+    // destination, or in the system's temporary folder when the destination's folder takes no
+    // files. The platform recorder writes the destination itself and says nothing.
+    void recordingFileOpened(QString file);
     void recordStopped(QString path);
     void recordDurationChanged(qlonglong ms);
     void recordFailed(QString path, QString reason);

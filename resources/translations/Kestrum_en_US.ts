@@ -1472,6 +1472,10 @@ Restart now?</translation>
         <translation>The run was stopped: %1 cannot be written (%2).</translation>
     </message>
     <message>
+        <source>Its video was recorded outside the run folder, as %1.</source>
+        <translation>Its video was recorded outside the run folder, as %1.</translation>
+    </message>
+    <message>
         <source>Run stopped</source>
         <translation>Run stopped</translation>
     </message>
@@ -1616,6 +1620,12 @@ Restart now?</translation>
     <message>
         <source>Запись %1 не читается; изменение не сохранено.</source>
         <translation>The record %1 cannot be read; the change is not saved.</translation>
+    </message>
+    <message>
+        <source>A run that is still being recorded is not removed: stop the run first.
+%1</source>
+        <translation>A run that is still being recorded is not removed: stop the run first.
+%1</translation>
     </message>
 </context>
 <context>

@@ -1472,6 +1472,10 @@ Restart now?</source>
         <translation>Эксперимент остановлен: не удаётся записать %1 (%2).</translation>
     </message>
     <message>
+        <source>Its video was recorded outside the run folder, as %1.</source>
+        <translation>Его видео записано вне папки эксперимента, в файл %1.</translation>
+    </message>
+    <message>
         <source>Run stopped</source>
         <translation>Эксперимент остановлен</translation>
     </message>
@@ -1616,6 +1620,12 @@ Restart now?</source>
     <message>
         <source>Запись %1 не читается; изменение не сохранено.</source>
         <translation>Запись %1 не читается; изменение не сохранено.</translation>
+    </message>
+    <message>
+        <source>A run that is still being recorded is not removed: stop the run first.
+%1</source>
+        <translation>Эксперимент, который ещё записывается, не удаляется: сначала остановите его.
+%1</translation>
     </message>
 </context>
 <context>

@@ -113,15 +113,17 @@ public:
             5000);
     }
 
-    // A model on its own folder with place preference chosen, and the chamber's panel with its
-    // background calibrated on an empty arena (null when either failed).
-    struct PlacePreferenceChamber
+    // A model on its own folder with the paradigm chosen (place preference unless another is
+    // named), and the chamber's panel with its background calibrated on an empty arena (null
+    // when either failed).
+    struct CalibratedChamber
     {
-        PlacePreferenceChamber(ChamberRunFixture& test, const QString& folder, const QVariantMap& settings)
+        CalibratedChamber(ChamberRunFixture& test, const QString& folder, const QVariantMap& settings,
+                          const QString& typeKey = QStringLiteral("PlacePreference"))
             : model(test.dataFolder.filePath(folder))
         {
             model.init();
-            chosen = test.chooseParadigm(model, QStringLiteral("PlacePreference"), settings);
+            chosen = test.chooseParadigm(model, typeKey, settings);
             panel = connectChamber(model, board);
             if (!panel)
                 return;

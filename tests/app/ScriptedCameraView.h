@@ -23,6 +23,8 @@ public:
         QObject::connect(&recorder, &VideoRecorder::recordFailed, this, [this] { ++videosFailed; });
         QObject::connect(&recorder, &VideoRecorder::recordFailed, this, &PanelCameraView::recordingFailed,
                          Qt::DirectConnection);
+        QObject::connect(&recorder, &VideoRecorder::recordStarted, this, &PanelCameraView::recordingFileOpened,
+                         Qt::DirectConnection);
     }
 
     // Hands the frame to the panel and returns once the panel's detector has analysed it. A

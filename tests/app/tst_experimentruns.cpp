@@ -39,7 +39,7 @@ private slots:
     {
         constexpr char refusal[] = "Этот эксперимент ещё идёт: грызуна и комментарий можно исправить после его "
                                    "остановки.";
-        PlacePreferenceChamber chamber(*this, QStringLiteral("edited"), {{"MaxDuration", 20}});
+        CalibratedChamber chamber(*this, QStringLiteral("edited"), {{"MaxDuration", 20}});
         QVERIFY(chamber.panel);
         MetaKestrumDevice* panel = chamber.panel;
         BaseExperiment* copy = panel->experiment();
@@ -95,8 +95,8 @@ private slots:
     // lights follow what the editor shows, and the copy, its background with it, is kept.
     void aSettingChangedDuringARunIsTheNextRuns()
     {
-        PlacePreferenceChamber chamber(*this, QStringLiteral("changed-mid-run"),
-                                       {{"MaxDuration", 20}, {"LightBrightnessLeft", 70}});
+        CalibratedChamber chamber(*this, QStringLiteral("changed-mid-run"),
+                                  {{"MaxDuration", 20}, {"LightBrightnessLeft", 70}});
         QVERIFY(chamber.panel);
         BaseExperiment* chosen = chamber.chosen;
         MetaKestrumDevice* panel = chamber.panel;

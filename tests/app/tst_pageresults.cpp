@@ -1,5 +1,6 @@
 #include "ApparatusTestMain.h"
 #include "BaseExperiment.h"
+#include "ChamberRunFixture.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
 #include "DialogSeam.h"
@@ -13,6 +14,7 @@
 #include "GlobalConsole.h"
 #include "KestrumModel.h"
 #include "KestrumSettings.h"
+#include "MetaKestrumDevice.h"
 #include "PageResults.h"
 #include "Patience.h"
 #include "QTableWidgetWithCopyPaste.h"
@@ -108,6 +110,8 @@ class TestPageResults : public QObject
 
     std::unique_ptr<QTemporaryDir> base;
     std::unique_ptr<KestrumModel> model;
+    // Read by the panels of the model until it goes.
+    ManualClock clock;
     QString paradigm;
     QList<DialogSeam::Request> asked;
     QList<DialogSeam::Answer> answers;
@@ -380,6 +384,111 @@ private slots:
 
         std::unique_ptr<QMenu> none(page.createContextMenu({}));
         QCOMPARE(actionTexts(none.get()).at(0), shown("Удалить эксперименты"));
+    }
+
+    // "Remove experiments", answered Yes, on a run the chamber is recording and a finished one:
+    // the finished one goes; the one being recorded keeps every file, is named with the word to
+    // stop it first, and goes on to its end with its video.
+    void aRunBeingRecordedIsNotRemoved()
+    {
+        ScriptedCameraView* camera = nullptr;
+        KestrumModel::setPanelFactory([&](KestrumBaseDevice* device) {
+            camera = new ScriptedCameraView(&clock, ChamberRunFixture::videoFramesPerSecond);
+            return new MetaKestrumDevice(device, camera);
+        });
+        for (BaseExperiment* experiment : model->experiments())
+            experiment->setClock(&clock);
+        model->registerDevice(adoptedChamber(QStringLiteral("SN-LIVE")));
+        QCOMPARE(model->metaDevices().size(), 1);
+        auto* panel = static_cast<MetaKestrumDevice*>(model->metaDevices().constFirst());
+        camera->deliver(arenaFrame(std::nullopt));
+        QVERIFY(ChamberRunFixture::backgroundCalibrated(*panel));
+        BaseExperiment* copy = panel->experiment();
+        QSignalSpy stopped(copy, &BaseExperiment::stopVideoRecord);
+        const auto animalOnTheLitSide = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                clock.advance(ChamberRunFixture::frameMs);
+                if (!camera->deliverAnalysed(arenaFrame(160)))
+                    return false;
+            }
+            return copy->isRunning();
+        };
+        panel->startExperiment(true);
+        QVERIFY(animalOnTheLitSide(10));
+        QTRY_VERIFY(!camera->recorder.getTempFilePath().isEmpty());
+        const QString liveFolder = QDir::cleanPath(copy->runFolder());
+        const QString live = QDir(paradigm).relativeFilePath(liveFolder + "/Stats.xml");
+        const QStringList liveFiles = QDir(liveFolder).entryList(QDir::Files);
+        QVERIFY(liveFiles.contains("Track.tdata"));
+        {
+            PageResults page;
+            page.show();
+            select(page, {live, first});
+            std::unique_ptr<QMenu> menu(page.createContextMenu(page.selectedPaths()));
+            QAction* remove = menu->actions().constFirst();
+            QCOMPARE(remove->text(), shown("Удалить эксперименты"));
+            remove->trigger();
+            QVERIFY(!QFileInfo::exists(QFileInfo(run(first)).absolutePath()));
+            for (const QString& file : liveFiles)
+                QVERIFY2(QFileInfo::exists(liveFolder + "/" + file), qPrintable(file));
+            QCOMPARE(asked.constLast().text,
+                     shown("A run that is still being recorded is not removed: stop the run first.\n%1")
+                         .arg(QDir::toNativeSeparators(liveFolder)));
+            QVERIFY(rowOf(page, live) >= 0);
+            QCOMPARE(page.folderTable()->rowCount(), 5);
+        }
+        QVERIFY(animalOnTheLitSide(10));
+        panel->startExperiment(false);
+        QTRY_COMPARE(stopped.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), 30000);
+        QCOMPARE(camera->videosFinished, 1);
+        QVERIFY(QFileInfo::exists(liveFolder + "/video.mp4"));
+    }
+
+    // A passive avoidance run's record edited on the records page, whether a run wrote it or an
+    // earlier edit renamed its root after the page's record type: it loads, and the edit keeps
+    // every value and stores the record under the name the runs write.
+    void anEditKeepsTheRecordsRootElement_data()
+    {
+        QTest::addColumn<QString>("typeKey");
+        QTest::addColumn<QByteArray>("storedRoot");
+        for (const char* typeKey : {"ConflictTest", "StepDown"}) {
+            QTest::addRow("%s, as its run wrote it", typeKey) << typeKey << QByteArray("Experiment_LightBox_Stats");
+            QTest::addRow("%s, as an edit renamed it", typeKey)
+                << typeKey << QByteArray("Experiment_") + typeKey + "_Stats";
+        }
+    }
+
+    void anEditKeepsTheRecordsRootElement()
+    {
+        QFETCH(QString, typeKey);
+        QFETCH(QByteArray, storedRoot);
+        const QString path = base->filePath(typeKey + "/2024.01.12-10.00.00.000/Stats.xml");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            Experiment_LightBox_Stats written(path, false);
+            written.setRodent("Крыса 5");
+            written.setDurationMs(45886);
+            written.setSafeZoneTimes("45886;\r\n");
+            QVERIFY(written.save());
+        }
+        // The start and end tags.
+        const QByteArray runRoot = "Experiment_LightBox_Stats>";
+        QVERIFY(writeFileBytes(path, readFileBytes(path).replace(runRoot, storedRoot + ">")));
+        model->selectExperimentType(typeKey);
+        PageResults page;
+        page.show();
+        page.folderTable()->selectRow(0);
+        QVERIFY(page.currentRecord());
+        QVariantMap expected = page.currentRecord()->getQVariantMap();
+        QCOMPARE(expected.value("DurationMs").toInt(), 45886);
+        auto* rodent = page.findChild<QLineEdit*>("rodentEdit");
+        rodent->setText("Крыса 6");
+        emit rodent->editingFinished();
+        QCOMPARE(readFileBytes(path).count(runRoot), 2);
+        expected.insert("Rodent", "Крыса 6");
+        std::unique_ptr<Experiment_Stats> reread(model->currentExperiment()->createStats(path));
+        QCOMPARE(reread->getQVariantMap(), expected);
     }
 
     // The export of three runs: the overall sheet, one per run and the value descriptions, read

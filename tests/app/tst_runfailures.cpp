@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -194,8 +195,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, failedFile);
         QFETCH(int, error);
-        PlacePreferenceChamber chamber(*this, QStringLiteral("faults-") + QTest::currentDataTag(),
-                                       {{"MaxDuration", 20}});
+        CalibratedChamber chamber(*this, QStringLiteral("faults-") + QTest::currentDataTag(), {{"MaxDuration", 20}});
         QVERIFY(chamber.panel);
         BaseExperiment* chosen = chamber.chosen;
         MetaKestrumDevice* panel = chamber.panel;
@@ -256,13 +256,75 @@ private slots:
         QCOMPARE(warnings.size(), 1);
     }
 
+    // A conflict-test run whose folder takes no files any more from just after its video was
+    // asked for (as root, permissions would not stop the program: the folder gives way to a
+    // file): its video grows in the temporary folder, and the first save of its record that
+    // fails, as the animal is punished, stops the run at once with the chamber off. The message
+    // names the record and where the video was recorded, and the video is there.
+    void aRecordThatCannotBeSavedStopsTheRunAtOnce()
+    {
+        CalibratedChamber chamber(*this, QStringLiteral("record-unwritable"),
+                                  {{"MaxDuration", 600}, {"SafeIntervalMs", 0}}, QStringLiteral("ConflictTest"));
+        QVERIFY(chamber.panel);
+        // A temporary folder of this test's own, where nothing else puts a video.
+        const QString temporary = dataFolder.filePath(QStringLiteral("temporary"));
+        QVERIFY(QDir().mkpath(temporary));
+        const std::optional<QByteArray> systemTemporary =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        const auto restore = qScopeGuard([&] {
+            if (systemTemporary)
+                qputenv("TMPDIR", *systemTemporary);
+            else
+                qunsetenv("TMPDIR");
+        });
+        MetaKestrumDevice* panel = chamber.panel;
+        BaseExperiment* copy = panel->experiment();
+        QSignalSpy failed(copy, &BaseExperiment::runFailed);
+        const auto animalAt = [&](int x) {
+            clock.advance(frameMs);
+            return camera->deliverAnalysed(arenaFrame(x));
+        };
+        const int safe = 400;
+        const int dispenser = 160;
+        panel->startExperiment(true);
+        QVERIFY(animalAt(safe));
+        QVERIFY(copy->isRunning());
+        const QString run = copy->runFolder();
+        QTRY_VERIFY(camera->recorder.getIsRecording());
+        QVERIFY(QDir().rename(run, QDir::cleanPath(run) + ".moved"));
+        QVERIFY(writeFileBytes(QDir::cleanPath(run), "no longer a folder"));
+        QVERIFY(animalAt(safe));
+        QTRY_VERIFY(!camera->recorder.getTempFilePath().isEmpty());
+        const QString video = camera->recorder.getTempFilePath();
+        QCOMPARE(QFileInfo(video).absolutePath(), temporary);
+        for (int frame = 0; frame < 5 && copy->isTriggered(); ++frame)
+            QVERIFY(animalAt(dispenser));
+        QVERIFY(!copy->isTriggered());
+        // The punishment had begun; the grid is off again.
+        QTRY_VERIFY(chamber.board.receivedMessages().contains(QStringLiteral("grid=2.0")));
+        QTRY_VERIFY(gridOffAtTheEnd(chamber.board.receivedMessages()));
+        QTRY_COMPARE(warnings.size(), 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.constFirst().at(0).toString(), run + "Stats.xml");
+        QCOMPARE(warnings.constFirst().text,
+                 MetaKestrumDevice::tr("The run was stopped: %1 cannot be written (%2).")
+                         .arg(QDir::toNativeSeparators(run + "Stats.xml"), failed.constFirst().at(1).toString())
+                     + ' '
+                     + MetaKestrumDevice::tr("Its video was recorded outside the run folder, as %1.")
+                           .arg(QDir::toNativeSeparators(video)));
+        QTRY_VERIFY(readyToStart(*panel));
+        QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), 30000);
+        QVERIFY(videoFrameCount(video) > 0);
+    }
+
     // A video's finish may outlast its run and the start of the next one on its panel: when it
     // then fails, it is its own run's failure, and the next run goes on to its end, with its
     // video.
     void aLateVideoFailureStopsOnlyItsOwnRun()
     {
         FinishGate gate;
-        PlacePreferenceChamber chamber(*this, QStringLiteral("late-video"), {{"MaxDuration", 600}});
+        CalibratedChamber chamber(*this, QStringLiteral("late-video"), {{"MaxDuration", 600}});
         QVERIFY(chamber.panel);
         MetaKestrumDevice* panel = chamber.panel;
         camera->recorder.setSpaceReader(gate.reader());

@@ -54,6 +54,33 @@ QStringList runFolders(const BaseExperiment& experiment)
     return QDir(experiment.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
+// The clock of a busy machine: every reading finds it a few milliseconds on from the last, so
+// that what comes between two readings (the run's start with its files, a save) takes time.
+class BusyClock : public Clock
+{
+public:
+    explicit BusyClock(qint64 stepMs)
+        : stepMs(stepMs)
+    {
+    }
+
+    qint64 monotonicMs() const override { return monotonic += stepMs; }
+    qint64 wallMs() const override { return 1'700'000'000'000 + monotonic; }
+    void advance(qint64 ms) { monotonic += ms; }
+
+private:
+    const qint64 stepMs;
+    mutable std::atomic<qint64> monotonic = 0;
+};
+
+int sumOfStays(const QString& stays)
+{
+    int sum = 0;
+    for (const QString& stay : stays.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        sum += stay.trimmed().toInt();
+    return sum;
+}
+
 } // namespace
 
 class ZoneParadigmsTest : public QObject
@@ -140,6 +167,57 @@ private slots:
         QCOMPARE(editedRows.at(3)->title(), QStringLiteral("Off platform"));
         QCOMPARE(editedRows.at(3)->getDurationMs(), 2);
         qDeleteAll(editedRows);
+    }
+
+    // On a busy machine time passes between any two readings of the clock: while the run starts
+    // (its record, track, background and video), at each change of zone and at the stop. The
+    // stays still add up to the run's duration, and the first of them is the latent time.
+    void staysAddUpToTheRunsDuration_data()
+    {
+        QTest::addColumn<QString>("typeKey");
+        QTest::addColumn<QPoint>("safe");
+        QTest::addColumn<QPoint>("danger");
+        QTest::newRow("light/dark box") << "LightBox" << QPoint(100, 240) << QPoint(500, 240);
+        QTest::newRow("conflict test") << "ConflictTest" << QPoint(400, 240) << QPoint(100, 240);
+        QTest::newRow("step-down test") << "StepDown" << QPoint(320, 240) << QPoint(100, 240);
+    }
+
+    void staysAddUpToTheRunsDuration()
+    {
+        QFETCH(QString, typeKey);
+        QFETCH(QPoint, safe);
+        QFETCH(QPoint, danger);
+        std::unique_ptr<BaseExperiment> experiment;
+        if (typeKey == "LightBox")
+            experiment = std::make_unique<Experiment_Lightbox>(folder->path());
+        else if (typeKey == "ConflictTest")
+            experiment = std::make_unique<Experiment_ConflictTest>(folder->path());
+        else
+            experiment = std::make_unique<Experiment_StepDown>(folder->path());
+        prepare(*experiment);
+        BusyClock busy(3);
+        experiment->setClock(&busy);
+        experiment->setValue(QStringLiteral("MaxCycles"), 10);
+        experiment->start(true);
+        for (int visit = 0; visit < 3; ++visit) {
+            for (const QPoint where : {safe, danger}) {
+                for (int i = 0; i < 40; ++i) {
+                    busy.advance(frameMs);
+                    frame(*experiment, where);
+                }
+            }
+        }
+        QVERIFY(experiment->isRunning());
+        const QString run = experiment->runFolder();
+        experiment->stop();
+
+        std::unique_ptr<Experiment_Stats> stored(experiment->createStats(run + QStringLiteral("Stats.xml")));
+        auto* record = static_cast<Experiment_LightBox_Stats*>(stored.get());
+        QCOMPARE(record->getCycles(), 3);
+        QCOMPARE(sumOfStays(record->getSafeZoneTimes()), record->getSafeZoneTimeMs());
+        QCOMPARE(sumOfStays(record->getDangerZoneTimes()), record->getDangerZoneTimeMs());
+        QCOMPARE(record->getSafeZoneTimeMs() + record->getDangerZoneTimeMs(), record->getDurationMs());
+        QCOMPARE(record->getLatentTimeMs(), record->getSafeZoneTimes().split(';').constFirst().toInt());
     }
 
     // Margins at 640 x 480: 76 and 86 pixels, an inner arena of 488 x 308.
