@@ -47,8 +47,8 @@ private:
 };
 
 // Watches what the experimenter presses, for the whole application. A Tab or Backtab key counts
-// from its press to its release, and a mouse press or another key ends it sooner: the focus it
-// moves moves while its press is delivered, and a focus that Qt hands on later is not its.
+// from its press to its release, and a mouse press or another key ends it sooner: Tab moves the
+// focus while its press is delivered, and a focus that Qt hands on later is not Tab's doing.
 class ExperimenterWatch : public QObject
 {
 public:
@@ -143,8 +143,10 @@ FocusHelper::Move FocusHelper::moveOf(const QFocusEvent& event)
     case Qt::MouseFocusReason:
         return Move::ByClickOrTab;
     case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-        return watch() && watch()->tabKeyDown() ? Move::ByClickOrTab : Move::HandedOn;
+    case Qt::BacktabFocusReason: {
+        const ExperimenterWatch* watching = watch();
+        return watching && watching->tabKeyDown() ? Move::ByClickOrTab : Move::HandedOn;
+    }
     default:
         return Move::HandedOn;
     }
