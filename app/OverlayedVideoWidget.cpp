@@ -150,22 +150,27 @@ void OverlayedVideoWidget::loadVideo(const QString& path)
     setOverlaysVideoSize(assumedVideoSize);
 }
 
+// A paused player tells no position, so whatever sets what is shown at a position takes the
+// overlay to the frame on screen itself.
 void OverlayedVideoWidget::setTrackFile(TrackDataFile* file)
 {
     for (PlayableOverlay* overlay : std::as_const(overlays))
         overlay->setTrackFile(file);
+    syncCurrentOverlay(slider->value());
 }
 
 void OverlayedVideoWidget::setLegacyTrackFile(TrackDataFile* file)
 {
     for (PlayableOverlay* overlay : std::as_const(overlays))
         overlay->setLegacyTrackFile(file);
+    syncCurrentOverlay(slider->value());
 }
 
 void OverlayedVideoWidget::setVideoStart(qint64 wallMs)
 {
     for (PlayableOverlay* overlay : std::as_const(overlays))
         overlay->setVideoStart(wallMs);
+    syncCurrentOverlay(slider->value());
 }
 
 void OverlayedVideoWidget::pause()
@@ -212,6 +217,7 @@ void OverlayedVideoWidget::setDuration(qint64 ms)
     slider->setValue(0);
     if (ms >= 1)
         player->setPosition(0);
+    syncCurrentOverlay(0);
     emit posChanged(0);
     updateButtons();
 }

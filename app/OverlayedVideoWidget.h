@@ -24,7 +24,9 @@ class VideoPlayer;
 // (Blob), its recent path (Track) or a heat map of its recent places (Shadow).
 //
 // Playback runs only from the play button; every seek, the end of the video, a new video and
-// the pause button leave it paused. A new video starts paused at 0 once it is loaded.
+// the pause button leave it paused. A new video starts paused at 0 once it is loaded. The overlay
+// shown draws the record of the frame on screen, whatever was played before: it follows the
+// position, and is taken there again when a video is loaded or a track or video start is set.
 class OverlayedVideoWidget : public QWidget
 {
     Q_OBJECT

@@ -41,6 +41,9 @@ void PlayableOverlay::clearTrack()
 void PlayableOverlay::attach(TrackDataFile* newFile, bool legacy)
 {
     clearTrack();
+    // The position last followed belongs to the video played before: the next one tells its own.
+    lastPosition = 0;
+    lastDuration = 0;
     if (newFile) {
         file = newFile;
         replay = ReplayTrack(newFile->keys(), legacy);

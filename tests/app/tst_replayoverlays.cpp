@@ -303,31 +303,65 @@ class ReplayOverlaysTest : public QObject
 {
     Q_OBJECT
 
-    // What is wrong between the frame on screen and what the animal overlay shows over it: which
-    // frame's record it shows, and how far its blob lies from the animal; empty when they agree.
-    static QString overlayOffTheAnimal(OverlayedVideoWidget& widget)
+    // The overlay drawn over the video; null when none is.
+    static PlayableOverlay* shownOverlay(OverlayedVideoWidget& widget)
+    {
+        const QList<PlayableOverlay*> overlays = widget.findChildren<PlayableOverlay*>();
+        const auto shown = std::find_if(overlays.cbegin(), overlays.cend(),
+                                        [](const PlayableOverlay* overlay) { return overlay->isVisible(); });
+        return shown == overlays.cend() ? nullptr : *shown;
+    }
+
+    // The player with and without the overlay over it, the arena below the frame's number, and
+    // that number. The overlay is hidden for the grab alone: choosing another overlay and this
+    // one again would take it to the frame on screen, and so hide what is checked.
+    struct Screen
+    {
+        QImage covered;
+        QImage bare;
+        QRect arena;
+        int frame = -1;
+    };
+
+    static Screen screenOf(OverlayedVideoWidget& widget, QWidget& overlay)
     {
         const auto* player = widget.findChild<ZCV::VideoPlayer*>();
-        const auto* rat = widget.findChild<RatOverlayWidget*>();
         const QRect shown = player->videoRect().translated(player->mapTo(&widget, QPoint()));
         const int band = bandHeight * shown.height() / video.height();
-        const QRect arena = shown.adjusted(0, band + 2, 0, 0);
-        const int record = rat->currentIndex();
-        const QImage covered = widget.grab().toImage();
-        widget.setOverlayOption(OverlayedVideoWidget::NoOverlay);
-        const QImage bare = widget.grab().toImage();
-        widget.setOverlayOption(OverlayedVideoWidget::Blob);
-        const int frame = CodedFrames::numberIn(
-            QImageToCvMat(bare.copy(shown.x(), shown.y(), shown.width(), band).convertToFormat(QImage::Format_RGB32)));
-        const auto animal = middleOf(bare, arena, [](QColor colour) { return colour.lightness() > 200; });
-        const auto blob = middleOf(covered, arena, [](QColor colour) { return colour.green() - colour.red() > 60; });
+        Screen screen;
+        screen.covered = widget.grab().toImage();
+        overlay.hide();
+        screen.bare = widget.grab().toImage();
+        overlay.show();
+        screen.arena = shown.adjusted(0, band + 2, 0, 0);
+        screen.frame = CodedFrames::numberIn(QImageToCvMat(
+            screen.bare.copy(shown.x(), shown.y(), shown.width(), band).convertToFormat(QImage::Format_RGB32)));
+        return screen;
+    }
+
+    // What is wrong between the frame on screen and what the overlay shown draws over it: which
+    // frame's record it shows and, for the animal overlay, how far its blob lies from the animal;
+    // empty when they agree.
+    static QString overlayOffTheFrame(OverlayedVideoWidget& widget)
+    {
+        PlayableOverlay* overlay = shownOverlay(widget);
+        if (!overlay)
+            return QStringLiteral("no overlay is shown");
+        const int record = overlay->currentIndex();
+        const Screen screen = screenOf(widget, *overlay);
+        if (record != screen.frame)
+            return QStringLiteral("frame %1 on screen, the record of frame %2 shown").arg(screen.frame).arg(record);
+        if (!qobject_cast<RatOverlayWidget*>(overlay))
+            return {};
+        const auto animal = middleOf(screen.bare, screen.arena, [](QColor colour) { return colour.lightness() > 200; });
+        const auto blob =
+            middleOf(screen.covered, screen.arena, [](QColor colour) { return colour.green() - colour.red() > 60; });
         if (!animal || !blob)
-            return QStringLiteral("frame %1 shows no animal or record %2 no blob").arg(frame).arg(record);
+            return QStringLiteral("frame %1 shows no animal or its record no blob").arg(screen.frame);
         const double apart = QLineF(*animal, *blob).length();
-        if (record != frame || apart > 3)
-            return QStringLiteral("frame %1 on screen, the record of frame %2 shown %3 pixels away")
-                .arg(frame)
-                .arg(record)
+        if (apart > 3)
+            return QStringLiteral("frame %1 on screen, the blob of its record %2 pixels away")
+                .arg(screen.frame)
                 .arg(apart, 0, 'f', 1);
         return {};
     }
@@ -342,24 +376,19 @@ class ReplayOverlaysTest : public QObject
 
     static std::optional<PathAndAnimal> pathAgainstTheAnimal(OverlayedVideoWidget& widget)
     {
-        const auto* player = widget.findChild<ZCV::VideoPlayer*>();
-        const QRect shown = player->videoRect().translated(player->mapTo(&widget, QPoint()));
-        const QRect arena = shown.adjusted(0, bandHeight * shown.height() / video.height() + 2, 0, 0);
-        const QImage covered = widget.grab().toImage();
-        widget.setOverlayOption(OverlayedVideoWidget::NoOverlay);
-        const QImage bare = widget.grab().toImage();
-        widget.setOverlayOption(OverlayedVideoWidget::Track);
+        const Screen screen = screenOf(widget, *widget.findChild<ShadowMapOverlayWidget*>());
+        const QRect& arena = screen.arena;
         int animalRight = -1;
         for (int y = arena.top(); y <= arena.bottom(); ++y)
             for (int x = arena.left(); x <= arena.right(); ++x)
-                if (bare.pixelColor(x, y).lightness() > 200)
+                if (screen.bare.pixelColor(x, y).lightness() > 200)
                     animalRight = std::max(animalRight, x);
         if (animalRight < 0)
             return std::nullopt;
         PathAndAnimal found;
         for (int y = arena.top(); y <= arena.bottom(); ++y)
             for (int x = arena.left(); x <= arena.right(); ++x) {
-                const QColor colour = covered.pixelColor(x, y);
+                const QColor colour = screen.covered.pixelColor(x, y);
                 if (colour.blue() - colour.red() > 60)
                     ++(x > animalRight ? found.ahead : found.behind);
             }
@@ -684,30 +713,30 @@ private slots:
         widget.setTrackFile(nullptr);
     }
 
-    // The recorded run in a player whose overlay was chosen before the run: once the player rests
-    // at the start with the track read by the overlay shown, the player; null when it does not
-    // get there.
-    std::unique_ptr<OverlayedVideoWidget> openedRecordedRun(TrackDataFile& file,
-                                                            OverlayedVideoWidget::OverlayOptions option)
+    // Opens the recorded run in the player as the records page opens a run, whatever the player
+    // showed before; true once the player rests at the start with the track read by the overlay
+    // shown.
+    bool openAsTheRecordsPage(OverlayedVideoWidget& widget, TrackDataFile& file)
     {
         const QString run = recordedRun();
-        if (run.isEmpty() || !file.open(run + QStringLiteral("Track.tdata"), true))
-            return nullptr;
+        if (run.isEmpty())
+            return false;
         Experiment_PlacePreference paradigm(folder.filePath(QStringLiteral("recorded")));
         const std::unique_ptr<Experiment_Stats> stats(paradigm.createStats(run + QStringLiteral("Stats.xml")));
         if (stats->getVideoStartMs() <= 0)
-            return nullptr;
-        auto widget = std::make_unique<OverlayedVideoWidget>();
-        widget->resize(800, 700);
-        widget->setOverlayOption(option);
-        widget->show();
-        const auto* player = widget->findChild<ZCV::VideoPlayer*>();
-        const auto* slider = widget->findChild<DirectJumpSlider*>();
-        const QList<PlayableOverlay*> overlays = widget->findChildren<PlayableOverlay*>();
+            return false;
+        const auto* player = widget.findChild<ZCV::VideoPlayer*>();
+        const auto* slider = widget.findChild<DirectJumpSlider*>();
+        const QList<PlayableOverlay*> overlays = widget.findChildren<PlayableOverlay*>();
         QSignalSpy states(player, &ZCV::VideoPlayer::playbackStateChanged);
-        widget->loadVideo(run + QStringLiteral("video.mp4"));
-        widget->setVideoStart(stats->getVideoStartMs());
-        widget->setTrackFile(&file);
+        widget.pause();
+        widget.setTrackFile(nullptr);
+        file.close();
+        if (!file.open(run + QStringLiteral("Track.tdata"), true))
+            return false;
+        widget.loadVideo(run + QStringLiteral("video.mp4"));
+        widget.setVideoStart(stats->getVideoStartMs());
+        widget.setTrackFile(&file);
         const bool resting = QTest::qWaitFor(
             [&] {
                 return slider->isEnabled() && endsPaused(states)
@@ -716,31 +745,68 @@ private slots:
                           });
             },
             generous);
-        return resting && slider->value() == 0 ? std::move(widget) : nullptr;
+        return resting && slider->value() == 0;
+    }
+
+    // The recorded run in a player whose overlay was chosen before the run, resting at the start;
+    // null when it does not get there.
+    std::unique_ptr<OverlayedVideoWidget> openedRecordedRun(TrackDataFile& file,
+                                                            OverlayedVideoWidget::OverlayOptions option)
+    {
+        auto widget = std::make_unique<OverlayedVideoWidget>();
+        widget->resize(800, 700);
+        widget->setOverlayOption(option);
+        widget->show();
+        return openAsTheRecordsPage(*widget, file) ? std::move(widget) : nullptr;
+    }
+
+    static void click(OverlayedVideoWidget& widget, const char* toolTip)
+    {
+        for (QPushButton* button : widget.findChildren<QPushButton*>())
+            if (button->toolTip() == QLatin1String(toolTip))
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void pausedStartShowsTheRecordOfTheFrameOnScreen_data()
+    {
+        QTest::addColumn<OverlayedVideoWidget::OverlayOptions>("option");
+        QTest::newRow("blob") << OverlayedVideoWidget::Blob;
+        QTest::newRow("track") << OverlayedVideoWidget::Track;
+        QTest::newRow("heat map") << OverlayedVideoWidget::Shadow;
     }
 
     // A run recorded through the recorder, its animal running from the first frame on. Paused at
-    // the start, once the run is chosen and again once playback is taken back there, the animal
-    // overlay shows the record of the frame on screen, over the animal in it.
+    // the start, the overlay shows the record of the frame on screen, the animal's blob over the
+    // animal in it: once the run is chosen; once it is chosen again after it was played partway,
+    // before anything is played, drawn as at first; and once playback is taken back there.
     void pausedStartShowsTheRecordOfTheFrameOnScreen()
     {
+        QFETCH(OverlayedVideoWidget::OverlayOptions, option);
         skipPlayersUnderThreadSanitizer();
         TrackDataFile file;
-        const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, OverlayedVideoWidget::Blob);
+        const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, option);
         QVERIFY(widget);
         auto* player = widget->findChild<ZCV::VideoPlayer*>();
-        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheAnimal(*widget), QString(), generous);
+        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
+        PlayableOverlay* overlay = shownOverlay(*widget);
+        const QImage drawnAtTheStart = picture(*overlay);
+
+        click(*widget, "Play");
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 25 * recordMs, generous);
+        click(*widget, "Pause");
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->currentIndex() > 20, generous);
+        QVERIFY(openAsTheRecordsPage(*widget, file));
+        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
+        QCOMPARE(picture(*overlay), drawnAtTheStart);
 
         QSignalSpy states(player, &ZCV::VideoPlayer::playbackStateChanged);
-        for (QPushButton* button : widget->findChildren<QPushButton*>())
-            if (button->toolTip() == QLatin1String("Play"))
-                QTest::mouseClick(button, Qt::LeftButton);
+        click(*widget, "Play");
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 10 * recordMs, generous);
         states.clear();
         widget->seek(0, true);
         QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
         QCOMPARE(widget->findChild<DirectJumpSlider*>()->value(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheAnimal(*widget), QString(), generous);
+        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
         widget->setTrackFile(nullptr);
     }
 
