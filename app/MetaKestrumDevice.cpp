@@ -498,6 +498,11 @@ void MetaKestrumDevice::stopVideoRecording()
         KestrumModel::instance()->closeStartleRecords(m_serialNumber);
 }
 
+QStringList MetaKestrumDevice::unfinishedVideos() const
+{
+    return m_camera ? m_camera->unfinishedRecordings() : QStringList();
+}
+
 // A run that could not begin leaves the panel ready for the next start.
 void MetaKestrumDevice::showRunFailure(const QString& path, const QString& reason, bool started)
 {

@@ -49,6 +49,7 @@ public:
     void setExperiment(BaseExperiment* chosen) override;
     BaseExperiment* experiment() const override { return m_experiment.get(); }
     KestrumBaseDevice* device() const override { return m_device; }
+    QStringList unfinishedVideos() const override;
     void releaseApparatus() override;
     PanelCameraView* cameraView() const { return m_camera; }
     // Null for a panel without a serial number.

@@ -379,11 +379,23 @@ QString PageResults::runTitle(const QString& path, const Experiment_Stats* recor
 
 bool PageResults::isRecordedHere(const QString& path)
 {
+    return isWrittenHere(path, false);
+}
+
+bool PageResults::isWrittenHere(const QString& path, bool withVideos)
+{
     const QString folder = canonicalFolder(QFileInfo(path).absolutePath());
+    // A folder that is gone is written by nobody: it would match the empty folder of a panel that
+    // records nothing.
+    if (folder.isEmpty())
+        return false;
     const QList<ApparatusPanel*> panels = KestrumModel::instance()->metaDevices();
-    return std::any_of(panels.cbegin(), panels.cend(), [&folder](ApparatusPanel* panel) {
+    return std::any_of(panels.cbegin(), panels.cend(), [&folder, withVideos](const ApparatusPanel* panel) {
         const BaseExperiment* experiment = panel->experiment();
-        return experiment && canonicalFolder(experiment->openRecordFolder()) == folder;
+        QStringList written{experiment ? canonicalFolder(experiment->openRecordFolder()) : QString()};
+        for (const QString& video : withVideos ? panel->unfinishedVideos() : QStringList())
+            written << canonicalFolder(QFileInfo(video).absolutePath());
+        return written.contains(folder);
     });
 }
 
@@ -668,16 +680,17 @@ void PageResults::deleteExperiments(const QStringList& paths, bool single)
     releaseRecords();
     QStringList beingRecorded;
     for (const QString& path : paths) {
-        // A panel writes into the folder of the run it records until its stop; the run would
-        // stop for want of its files.
-        if (isRecordedHere(path))
+        // A panel writes into the folder of the run it records until its stop, and its video
+        // until that is finished after the stop; the run would fail for want of its files.
+        if (isWrittenHere(path, true))
             beingRecorded << QDir::toNativeSeparators(QFileInfo(path).absolutePath());
         else
             removeRunFolder(QFileInfo(path).absolutePath());
     }
     scanExperiments();
     if (!beingRecorded.isEmpty())
-        AppHelper::warningMessage(tr("A run that is still being recorded is not removed: stop the run first.\n%1")
+        AppHelper::warningMessage(tr("A run that is still being recorded, or whose video is still being saved, is "
+                                     "not removed: stop the run and wait until its video is saved.\n%1")
                                       .arg(beingRecorded.join(QLatin1Char('\n'))),
                                   caption);
 }

@@ -53,7 +53,8 @@ public:
     void showStats();
     void loadExperiment(Experiment_Stats* record);
     // Asks first; removes only run folders of the paradigm that hold a Stats.xml, and none that
-    // a panel is recording: those are named, with the word to stop the run first.
+    // a panel is recording or still finishing the video of: those are named, with the word to
+    // stop the run and wait for its video.
     void deleteExperiments(const QStringList& paths, bool single);
     // The context menu for the runs of these record files; the caller shows and deletes it.
     QMenu* createContextMenu(const QStringList& paths);
@@ -95,6 +96,9 @@ private:
     QString runTitle(const QString& path, const Experiment_Stats* record) const;
     // Whether a panel of this program still has the record open: its stop will write it.
     static bool isRecordedHere(const QString& path);
+    // Whether a panel of this program still writes into the run's folder: the record it has open
+    // and, with `withVideos`, a video it still records or finishes there.
+    static bool isWrittenHere(const QString& path, bool withVideos);
     void applyStoredSort();
     QList<Experiment_Stats*> selectedRecords() const;
     Experiment_Stats* recordOf(const QString& path) const;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // What an apparatus panel needs of its camera view: every frame it shows, the layers painted
 // under and over the picture, and the recording of a run's video. The camera widget plugs in
@@ -20,6 +21,9 @@ public:
     virtual QSize frameSize() const = 0;
     virtual void startRecord(const QString& path, QMediaRecorder::Quality quality) = 0;
     virtual void stopRecord() = 0;
+    // The destinations of the recordings not finished yet: the one being recorded, and those
+    // stopped whose files are still being finished. Asked in the user-interface thread.
+    virtual QStringList unfinishedRecordings() const = 0;
     // A null image removes the layer.
     virtual void drawUnderlay(const QImage& image) = 0;
     virtual void drawOverlay(const QImage& image) = 0;

@@ -41,6 +41,11 @@ void VideoCameraView::stopRecord()
         m_widget->stopRecord();
 }
 
+QStringList VideoCameraView::unfinishedRecordings() const
+{
+    return m_widget ? m_widget->unfinishedRecordings() : QStringList();
+}
+
 void VideoCameraView::drawUnderlay(const QImage& image)
 {
     if (m_widget)

@@ -22,6 +22,7 @@ public:
     QSize frameSize() const override;
     void startRecord(const QString& path, QMediaRecorder::Quality quality) override;
     void stopRecord() override;
+    QStringList unfinishedRecordings() const override;
     void drawUnderlay(const QImage& image) override;
     void drawOverlay(const QImage& image) override;
 

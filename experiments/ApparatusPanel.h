@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class BaseExperiment;
@@ -20,6 +21,9 @@ public:
     // The panel's copy; null when it has none.
     virtual BaseExperiment* experiment() const = 0;
     virtual KestrumBaseDevice* device() const = 0;
+    // The videos of its runs that are not finished yet: the one being recorded, and those of
+    // stopped runs whose files are still being finished.
+    virtual QStringList unfinishedVideos() const = 0;
     // Before the apparatus goes away: stops the run with everything off, detaches the copy and
     // stops and waits for the panel's detector, so that nothing reaches the device any more.
     virtual void releaseApparatus() = 0;

@@ -253,6 +253,21 @@ bool VideoRecorder::isSavingFile() const
     return savingFile || placing || !placeOrders.empty();
 }
 
+QStringList VideoRecorder::unfinishedDestinations() const
+{
+    std::lock_guard lock(mutex);
+    QStringList destinations;
+    if (wanted)
+        destinations << path;
+    if (finishOrder)
+        destinations << finishOrder->destination;
+    if (placing)
+        destinations << *placing;
+    for (const PlaceOrder& order : placeOrders)
+        destinations << order.destination;
+    return destinations;
+}
+
 int VideoRecorder::getFrameCount() const
 {
     return int(frameCount);
@@ -828,11 +843,11 @@ void VideoRecorder::runPlacing()
             return;
         const PlaceOrder order = std::move(placeOrders.front());
         placeOrders.pop_front();
-        placing = true;
+        placing = order.destination;
         lock.unlock();
         placeRecording(order);
         lock.lock();
-        placing = false;
+        placing.reset();
         finished.notify_all();
     }
 }

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -84,6 +85,9 @@ public:
     QString getPath() const;
     QString getTempFilePath() const;
     bool isSavingFile() const;
+    // The destinations of the recordings that are not finished yet: the one asked for, and those
+    // stopped whose files are still being written or put in place.
+    QStringList unfinishedDestinations() const;
     int getFrameCount() const;
     void setPath(const QString& path);
     // Deletes a recording kept after a failed save; refused while a recording runs or is saved.
@@ -241,7 +245,8 @@ private:
     QString tempFilePath;
     StorageSpace::Reader spaceReader = StorageSpace::read;
     std::deque<PlaceOrder> placeOrders;
-    bool placing = false;
+    // The destination of the recording being placed.
+    std::optional<QString> placing;
     bool placingEnds = false;
     std::condition_variable placeOrdersChanged;
     std::thread placer;

@@ -237,6 +237,17 @@ QString VideoWidget::getRecordPath() const
     return recordPath;
 }
 
+QStringList VideoWidget::unfinishedRecordings() const
+{
+    QStringList destinations = openCvRecorder ? openCvRecorder->unfinishedDestinations() : QStringList();
+    for (const std::unique_ptr<VideoRecorder>& recorder : finishingRecorders)
+        destinations << recorder->unfinishedDestinations();
+    // The platform recorder writes the destination itself and is recording until it has finished.
+    if (mediaRecorder && mediaRecorder->recorderState() != QMediaRecorder::StoppedState)
+        destinations << recordPath;
+    return destinations;
+}
+
 VirtualMediaPlayer* VideoWidget::virtualPlayer() const
 {
     return virtualSource;

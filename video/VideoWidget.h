@@ -91,6 +91,10 @@ public:
     QString getCameraName() const;
     bool getIsRecording() const;
     QString getRecordPath() const;
+    // The destinations of its recordings that are not finished yet: the one being recorded, and
+    // those stopped whose files are still being finished, also by the recorder of a source taken
+    // down meanwhile.
+    QStringList unfinishedRecordings() const;
     // The virtual camera running or last run; null before one was chosen.
     VirtualMediaPlayer* virtualPlayer() const;
     ScreenGrabber* screenGrabber() const;

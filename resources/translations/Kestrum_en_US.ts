@@ -1622,9 +1622,9 @@ Restart now?</translation>
         <translation>The record %1 cannot be read; the change is not saved.</translation>
     </message>
     <message>
-        <source>A run that is still being recorded is not removed: stop the run first.
+        <source>A run that is still being recorded, or whose video is still being saved, is not removed: stop the run and wait until its video is saved.
 %1</source>
-        <translation>A run that is still being recorded is not removed: stop the run first.
+        <translation>A run that is still being recorded, or whose video is still being saved, is not removed: stop the run and wait until its video is saved.
 %1</translation>
     </message>
 </context>

@@ -1622,9 +1622,9 @@ Restart now?</source>
         <translation>Запись %1 не читается; изменение не сохранено.</translation>
     </message>
     <message>
-        <source>A run that is still being recorded is not removed: stop the run first.
+        <source>A run that is still being recorded, or whose video is still being saved, is not removed: stop the run and wait until its video is saved.
 %1</source>
-        <translation>Эксперимент, который ещё записывается, не удаляется: сначала остановите его.
+        <translation>Эксперимент, который ещё записывается или видео которого ещё сохраняется, не удаляется: остановите эксперимент и дождитесь сохранения его видео.
 %1</translation>
     </message>
 </context>

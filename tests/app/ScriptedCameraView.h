@@ -69,6 +69,7 @@ public:
             whileStopping();
         recorder.stopRecord();
     }
+    QStringList unfinishedRecordings() const override { return recorder.unfinishedDestinations(); }
     void drawUnderlay(const QImage& image) override { underlay = image; }
     void drawOverlay(const QImage& image) override
     {

@@ -176,7 +176,8 @@ private slots:
 
     // A stopped recording is finished while the interface goes on: the stop returns at once,
     // and so does taking the camera down, and events are served while the file is still being
-    // finished; the video then arrives whole, in its place.
+    // finished; the video then arrives whole, in its place. Until then the view counts it among
+    // its unfinished recordings.
     void aStoppedRecordingIsFinishedWithoutHoldingTheInterface()
     {
         FinishGate gate;
@@ -190,16 +191,21 @@ private slots:
         const QString path = dataFolder.filePath("video.mp4");
         view.startRecord(path, QMediaRecorder::NormalQuality);
         QTRY_VERIFY_WITH_TIMEOUT(recorded.count() > 5, generous);
+        QCOMPARE(view.unfinishedRecordings(), QStringList{path});
         gate.close();
         view.stopRecord();
         bool served = false;
         QTimer::singleShot(0, &view, [&served] { served = true; });
         QTRY_VERIFY_WITH_TIMEOUT(served && gate.holds(), generous);
+        QCOMPARE(view.unfinishedRecordings(), QStringList{path});
+        // The recorder of the source taken down finishes the video all the same.
         view.widget()->stopCamera();
+        QCOMPARE(view.unfinishedRecordings(), QStringList{path});
         QVERIFY(!QFileInfo::exists(path));
         gate.open();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, generous);
         QVERIFY(!gate.timedOut());
+        QTRY_VERIFY_WITH_TIMEOUT(view.unfinishedRecordings().isEmpty(), generous);
         QCOMPARE(stopped.constFirst().at(0).toString(), path);
         cv::VideoCapture video(path.toStdString());
         QVERIFY(video.isOpened());

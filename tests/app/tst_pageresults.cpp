@@ -11,6 +11,7 @@
 #include "Experiment_Stats.h"
 #include "ExperimentsTable.h"
 #include "FileUtilities.h"
+#include "FinishGate.h"
 #include "GlobalConsole.h"
 #include "KestrumModel.h"
 #include "KestrumSettings.h"
@@ -109,6 +110,8 @@ class TestPageResults : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> base;
+    // Read by the recorders of the model's panels until it goes.
+    FinishGate gate;
     std::unique_ptr<KestrumModel> model;
     // Read by the panels of the model until it goes.
     ManualClock clock;
@@ -386,14 +389,23 @@ private slots:
         QCOMPARE(actionTexts(none.get()).at(0), shown("Удалить эксперименты"));
     }
 
+    void aRunBeingRecordedIsNotRemoved_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("while it runs") << false;
+        QTest::newRow("stopped, while its video is finished") << true;
+    }
+
     // "Remove experiments", answered Yes, on a run the chamber is recording and a finished one:
-    // the finished one goes; the one being recorded keeps every file, is named with the word to
-    // stop it first, and goes on to its end with its video.
+    // the finished one goes; the one being recorded, until its video is finished, keeps every
+    // file, is named with the word to let it end first, and ends with its video and no failure.
     void aRunBeingRecordedIsNotRemoved()
     {
+        QFETCH(bool, stopped);
         ScriptedCameraView* camera = nullptr;
         KestrumModel::setPanelFactory([&](KestrumBaseDevice* device) {
             camera = new ScriptedCameraView(&clock, ChamberRunFixture::videoFramesPerSecond);
+            camera->recorder.setSpaceReader(gate.reader());
             return new MetaKestrumDevice(device, camera);
         });
         for (BaseExperiment* experiment : model->experiments())
@@ -404,7 +416,8 @@ private slots:
         camera->deliver(arenaFrame(std::nullopt));
         QVERIFY(ChamberRunFixture::backgroundCalibrated(*panel));
         BaseExperiment* copy = panel->experiment();
-        QSignalSpy stopped(copy, &BaseExperiment::stopVideoRecord);
+        QSignalSpy stopVideo(copy, &BaseExperiment::stopVideoRecord);
+        QSignalSpy failed(copy, &BaseExperiment::runFailed);
         const auto animalOnTheLitSide = [&](int frames) {
             for (int frame = 0; frame < frames; ++frame) {
                 clock.advance(ChamberRunFixture::frameMs);
@@ -418,6 +431,12 @@ private slots:
         QTRY_VERIFY(!camera->recorder.getTempFilePath().isEmpty());
         const QString liveFolder = QDir::cleanPath(copy->runFolder());
         const QString live = QDir(paradigm).relativeFilePath(liveFolder + "/Stats.xml");
+        if (stopped) {
+            gate.close();
+            panel->startExperiment(false);
+            QTRY_VERIFY_WITH_TIMEOUT(gate.holds(), generous);
+            QVERIFY(copy->openRecordFolder().isEmpty());
+        }
         const QStringList liveFiles = QDir(liveFolder).entryList(QDir::Files);
         QVERIFY(liveFiles.contains("Track.tdata"));
         {
@@ -432,17 +451,27 @@ private slots:
             for (const QString& file : liveFiles)
                 QVERIFY2(QFileInfo::exists(liveFolder + "/" + file), qPrintable(file));
             QCOMPARE(asked.constLast().text,
-                     shown("A run that is still being recorded is not removed: stop the run first.\n%1")
+                     shown("A run that is still being recorded, or whose video is still being saved, is not "
+                           "removed: stop the run and wait until its video is saved.\n%1")
                          .arg(QDir::toNativeSeparators(liveFolder)));
             QVERIFY(rowOf(page, live) >= 0);
             QCOMPARE(page.folderTable()->rowCount(), 5);
         }
-        QVERIFY(animalOnTheLitSide(10));
-        panel->startExperiment(false);
-        QTRY_COMPARE(stopped.count(), 1);
+        const qsizetype questions = asked.size();
+        if (stopped) {
+            gate.open();
+        } else {
+            QVERIFY(animalOnTheLitSide(10));
+            panel->startExperiment(false);
+        }
+        QTRY_COMPARE(stopVideo.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), 30000);
+        QVERIFY(!gate.timedOut());
         QCOMPARE(camera->videosFinished, 1);
         QVERIFY(QFileInfo::exists(liveFolder + "/video.mp4"));
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(asked.size(), questions);
     }
 
     // A passive avoidance run's record edited on the records page, whether a run wrote it or an
