@@ -450,10 +450,10 @@ private slots:
             QVERIFY(!QFileInfo::exists(QFileInfo(run(first)).absolutePath()));
             for (const QString& file : liveFiles)
                 QVERIFY2(QFileInfo::exists(liveFolder + "/" + file), qPrintable(file));
-            QCOMPARE(asked.constLast().text,
-                     shown("A run that is still being recorded, or whose video is still being saved, is not "
-                           "removed: stop the run and wait until its video is saved.\n%1")
-                         .arg(QDir::toNativeSeparators(liveFolder)));
+            const char* refusal = "A run that is still being recorded, or whose video is still being saved, is not "
+                                  "removed: stop the run and wait until its video is saved.\n%1";
+            QCOMPARE(asked.constLast().text, shown(refusal).arg(QDir::toNativeSeparators(liveFolder)));
+            QVERIFY(translatedInBothLanguages(refusal));
             QVERIFY(rowOf(page, live) >= 0);
             QCOMPARE(page.folderTable()->rowCount(), 5);
         }
