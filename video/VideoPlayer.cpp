@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ZCV {
 
@@ -30,7 +31,7 @@ VideoPlayer::VideoPlayer(QWidget* parent)
                            Qt::QueuedConnection);
     connections << connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::onPlaybackStateChanged,
                            Qt::QueuedConnection);
-    connections << connect(player, &QMediaPlayer::positionChanged, this, &VideoPlayer::positionChanged,
+    connections << connect(player, &QMediaPlayer::positionChanged, this, &VideoPlayer::onBackEndPosition,
                            Qt::QueuedConnection);
     connections << connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayer::onVideoFrame,
                            Qt::QueuedConnection);
@@ -57,6 +58,7 @@ void VideoPlayer::unload()
     loadAnnounced = false;
     soughtMs = -1;
     holdingFrame = false;
+    shownMs = -1;
     seekRenewed = false;
     streamSize = QSize();
     streamRate = 0;
@@ -90,9 +92,10 @@ void VideoPlayer::pause()
 
 void VideoPlayer::setPosition(qint64 ms)
 {
+    const qint64 place = std::min(ms, lastFramePlace());
     if (controlEnabled)
-        player->setPosition(ms);
-    soughtMs = ms;
+        player->setPosition(place);
+    soughtMs = place;
     pauseOnNextFrame = true;
     holdingFrame = false;
     seekRenewed = false;
@@ -107,7 +110,7 @@ qint64 VideoPlayer::duration() const
 
 qint64 VideoPlayer::position() const
 {
-    return player->position();
+    return holdingFrame && shownMs >= 0 ? shownMs : player->position();
 }
 
 double VideoPlayer::frameRate() const
@@ -156,8 +159,9 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
     if (!controlEnabled)
         return;
-    // Statuses arrive queued: a LoadedMedia left from the file before (its stop) may come after
-    // the next file was set. A load is announced once, when the player has it loaded.
+    // Statuses arrive queued: a LoadedMedia left from the file before (its stop), or its end,
+    // may come after the next file was set. A load is announced once, when the player has it
+    // loaded, and no end comes before it.
     if (status == QMediaPlayer::LoadedMedia && player->mediaStatus() == QMediaPlayer::LoadedMedia && !loadAnnounced
         && !player->source().isEmpty()) {
         loadAnnounced = true;
@@ -170,7 +174,7 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
             pauseOnNextFrame = true;
             player->play();
         }
-    } else if (status == QMediaPlayer::EndOfMedia && !renewSeekCutOffByTheEnd()) {
+    } else if (status == QMediaPlayer::EndOfMedia && loadAnnounced && !renewSeekCutOffByTheEnd()) {
         emit videoFinished();
     }
 }
@@ -184,13 +188,21 @@ void VideoPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
     emit playbackStateChanged(state);
 }
 
+// Resting on a frame, the back end tells the place it was sent to, or, after a late end, the
+// start: the frame's own place is told instead.
+void VideoPlayer::onBackEndPosition(qint64 ms)
+{
+    if (!holdingFrame)
+        emit positionChanged(ms);
+}
+
 void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame)
 {
     // Frames of the file before can come after the next was set, and frames the back end had
     // on their way before it paused would replace the frame paused on. Only the frame of the place
     // held, which the back end shows once it has gone back there, replaces it: the frame paused
     // on can be a later one, where the back end dropped the frames there as late (FFmpeg does on
-    // a busy machine), and the overlays follow the place held.
+    // a busy machine). The position told follows the frame shown.
     if (!videoFrame.isValid() || !loadAnnounced || (holdingFrame && !isOfThePlaceHeld(videoFrame)))
         return;
     QVideoFrame copy = videoFrame;
@@ -205,21 +217,44 @@ void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame)
         setStreamRate(videoFrame.surfaceFormat().frameRate());
         update();
     }
-    const qint64 shownMs = pauseOnNextFrame ? landingPlace(videoFrame) : -1;
-    if (shownMs >= 0) {
+    const qint64 landedMs = pauseOnNextFrame ? landingPlace(videoFrame) : -1;
+    if (landedMs >= 0) {
         pauseOnNextFrame = false;
         soughtMs = -1;
         holdingFrame = true;
-        heldMs = shownMs;
+        heldMs = landedMs;
+        shownMs = -1;
         if (controlEnabled) {
             player->pause();
             // The back end can play on before the pause takes hold (GStreamer for 300 ms on a
-            // busy machine), and the overlays follow its position: it goes back to the frame shown.
-            player->setPosition(shownMs);
+            // busy machine): it goes back to the frame shown.
+            player->setPosition(landedMs);
         }
         update();
+        tellPlaceShown(videoFrame);
         emit playbackStateChanged(QMediaPlayer::PausedState);
+    } else if (holdingFrame) {
+        tellPlaceShown(videoFrame);
     }
+}
+
+// The frame's place rounded up to the millisecond, so that it lies inside the frame's time:
+// GStreamer stamps a frame it lands on with the place sought, FFmpeg with the frame's start.
+void VideoPlayer::tellPlaceShown(const QVideoFrame& videoFrame)
+{
+    const qint64 place = videoFrame.startTime() >= 0 ? (videoFrame.startTime() + 999) / 1000 : heldMs;
+    if (place == shownMs)
+        return;
+    shownMs = place;
+    emit positionChanged(place);
+}
+
+// The last frame starts one frame's time before the end; unknown until the rate is.
+qint64 VideoPlayer::lastFramePlace() const
+{
+    if (!(streamRate > 0) || player->duration() <= 0)
+        return std::numeric_limits<qint64>::max();
+    return std::max<qint64>(0, player->duration() - qint64(std::ceil(1000.0 / streamRate)));
 }
 
 // A back end that reached the end of the video just before a seek can take its end in after

@@ -20,7 +20,10 @@ namespace ZCV {
 // Plays a local video file inside the widget, painted aspect-fitted on a dark background, and
 // tells where on screen the video lies (resized) so that overlays can be drawn over it in
 // video coordinates. Loading a file or seeking shows the frame there and stays paused until
-// play() is asked for.
+// play() is asked for. While it rests on a frame, the position it tells is that frame's own
+// place, wherever the seek asked to go: the back ends land on different frames for a place
+// inside a frame's time (GStreamer on the frame there, FFmpeg on the next one). A seek at or
+// past the last frame's start shows the last frame: the back ends show nothing past it.
 //
 // The stream's size and rate come from the media's metadata when the back end gives them at
 // loading (FFmpeg does, GStreamer not always), else from the first decoded frame.
@@ -64,9 +67,12 @@ protected:
 private:
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
     void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
+    void onBackEndPosition(qint64 ms);
     void onVideoFrame(const QVideoFrame& frame);
     qint64 landingPlace(const QVideoFrame& videoFrame) const;
     bool isOfThePlaceHeld(const QVideoFrame& videoFrame) const;
+    void tellPlaceShown(const QVideoFrame& videoFrame);
+    qint64 lastFramePlace() const;
     bool renewSeekCutOffByTheEnd();
     void takeMetaData();
     void setStreamSize(QSize size);
@@ -86,6 +92,7 @@ private:
     qint64 soughtMs = -1;      // while a seek waits for its frame
     bool holdingFrame = false; // paused on a frame of its own accord
     qint64 heldMs = 0;         // where the frame held is
+    qint64 shownMs = -1;       // the place of the frame held, as told; -1 before one is told
     bool seekRenewed = false;
     bool controlEnabled = true;
     bool loadAnnounced = false;

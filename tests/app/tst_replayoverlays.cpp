@@ -778,7 +778,8 @@ private slots:
     // A run recorded through the recorder, its animal running from the first frame on. Paused at
     // the start, the overlay shows the record of the frame on screen, the animal's blob over the
     // animal in it: once the run is chosen; once it is chosen again after it was played partway,
-    // before anything is played, drawn as at first; and once playback is taken back there.
+    // before anything is played, drawn as at first; and once playback is taken back there. A run
+    // without a video chosen after it was played shows its own first record.
     void pausedStartShowsTheRecordOfTheFrameOnScreen()
     {
         QFETCH(OverlayedVideoWidget::OverlayOptions, option);
@@ -807,6 +808,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
         QCOMPARE(widget->findChild<DirectJumpSlider*>()->value(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
+
+        // A run with a track but no video, opened after this one was played, shows its first
+        // record: no position comes to take it anywhere else.
+        click(*widget, "Play");
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->currentIndex() > 20, generous);
+        click(*widget, "Pause");
+        TrackDataFile withoutVideo;
+        QVERIFY(withoutVideo.open(runTrack, true));
+        widget->pause();
+        widget->setTrackFile(nullptr);
+        widget->loadVideo(QString());
+        widget->setVideoStart(0);
+        widget->setTrackFile(&withoutVideo);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isLoading(), generous);
+        QCOMPARE(overlay->currentIndex(), 0);
+        widget->setTrackFile(nullptr);
+    }
+
+    void aSeekRestsOnOneFrame_data()
+    {
+        QTest::addColumn<OverlayedVideoWidget::OverlayOptions>("option");
+        QTest::addColumn<qint64>("place"); // -1: the slider's end
+        QTest::addColumn<bool>("stepOn");
+        const QList<std::pair<const char*, OverlayedVideoWidget::OverlayOptions>> options = {
+            {"blob", OverlayedVideoWidget::Blob},
+            {"track", OverlayedVideoWidget::Track},
+            {"heat map", OverlayedVideoWidget::Shadow}};
+        for (const auto& [name, option] : options) {
+            QTest::addRow("%s, a frame's start", name) << option << qint64(20 * recordMs) << false;
+            QTest::addRow("%s, a quarter into a frame", name) << option << qint64(20 * recordMs + 10) << false;
+            QTest::addRow("%s, three quarters into a frame", name) << option << qint64(30 * recordMs + 30) << false;
+            QTest::addRow("%s, the slider's end", name) << option << qint64(-1) << false;
+            QTest::addRow("%s, a frame on from inside a frame", name) << option << qint64(20 * recordMs + 10) << true;
+        }
+    }
+
+    // The handle dragged to a place of the recorded run, and let go (and a frame step from there):
+    // at rest, the picture, the slider and the overlay are at one frame, the overlay drawing that
+    // frame's record; at the slider's end that is the last frame.
+    void aSeekRestsOnOneFrame()
+    {
+        QFETCH(OverlayedVideoWidget::OverlayOptions, option);
+        QFETCH(qint64, place);
+        QFETCH(bool, stepOn);
+        skipPlayersUnderThreadSanitizer();
+        TrackDataFile file;
+        const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, option);
+        QVERIFY(widget);
+        auto* slider = widget->findChild<DirectJumpSlider*>();
+        QSignalSpy states(widget->findChild<ZCV::VideoPlayer*>(), &ZCV::VideoPlayer::playbackStateChanged);
+        slider->setSliderDown(true);
+        slider->setSliderPosition(place < 0 ? slider->maximum() : int(place));
+        slider->setSliderDown(false);
+        if (stepOn) {
+            QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+            states.clear();
+            widget->stepFrames(1);
+        }
+        const auto atRest = [&] {
+            if (!endsPaused(states))
+                return QStringLiteral("not paused");
+            const QString off = overlayOffTheFrame(*widget);
+            if (!off.isEmpty())
+                return off;
+            const int frame = screenOf(*widget, *shownOverlay(*widget)).frame;
+            if (slider->value() / recordMs != frame)
+                return QStringLiteral("frame %1 on screen, the slider at %2 ms").arg(frame).arg(slider->value());
+            const int expected = place < 0 ? recordedFrames - 1 : int(place / recordMs) + (stepOn ? 1 : 0);
+            if (frame < expected || frame > expected + 1)
+                return QStringLiteral("frame %1 on screen, sought %2").arg(frame).arg(expected);
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(atRest(), QString(), generous);
         widget->setTrackFile(nullptr);
     }
 

@@ -126,7 +126,8 @@ private slots:
 
     // While this thread is held up, frames decoded before the seek wait in its queue and come
     // after it (none of them is the frame to pause on), and so does the end of the video when
-    // the back end reaches it meanwhile: the seek is made all the same, and that end is not told.
+    // the back end reaches it meanwhile: the seek is made all the same, and that end is not told,
+    // neither of that file nor of the next one set while it waits (the row after "the end queued").
     void seekingShowsTheFrameThereAndPauses_data()
     {
         QTest::addColumn<int>("heldUpMs");
