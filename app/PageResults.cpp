@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ const QString startleFileName = QStringLiteral("Startle.csv");
 constexpr int titleColumn = 1;
 constexpr int rodentColumn = 2;
 constexpr int commentColumn = 3;
+// How often a shown page looks whether a run's stored record or video changed.
+constexpr int storedRunsCheckMs = 1000;
 
 QLabel* subtext(const QString& text)
 {
@@ -78,6 +81,7 @@ PageResults::PageResults(QWidget* parent)
     : BasePage(parent)
     , settings(KestrumModel::instance()->settings())
     , runsTable(new QTableWidget(this))
+    , storedRunsTimer(new QTimer(this))
 {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setHandleWidth(8);
@@ -225,6 +229,8 @@ void PageResults::connectParts()
     connect(runsTable, &QTableWidget::cellClicked, this, &PageResults::onCellClicked);
     connect(runsTable, &QTableWidget::itemSelectionChanged, this, &PageResults::showStats);
     connect(runsTable, &QTableWidget::itemPressed, this, &PageResults::onItemPressed);
+    storedRunsTimer->setInterval(storedRunsCheckMs);
+    connect(storedRunsTimer, &QTimer::timeout, this, &PageResults::followStoredRuns);
 }
 
 void PageResults::remakeIcons()
@@ -255,6 +261,13 @@ void PageResults::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     scanExperiments();
+    storedRunsTimer->start();
+}
+
+void PageResults::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    storedRunsTimer->stop();
 }
 
 QString PageResults::paradigmFolder() const
@@ -302,7 +315,7 @@ void PageResults::scanExperiments()
                 Experiment_Stats* record = loadRecord(paradigm, recordPaths.at(row));
                 if (record)
                     records.append(record);
-                addRunRow(row, recordPaths.at(row), record, withScenario);
+                addRunRow(row, recordPaths.at(row), record);
             }
             applyStoredSort();
         }
@@ -314,12 +327,16 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
 {
     // A file that did not load is left alone until it changes: loading it again at every listing
     // would only name it on the console once more each time.
-    const QDateTime modified = QFileInfo(path).lastModified();
+    const ReadStamp stamp = stampOf(path);
+    const QDateTime& modified = stamp.modified;
     if (unreadableFiles.contains(path) && unreadableFiles.value(path) == modified)
         return nullptr;
     Experiment_Stats* record = paradigm->createStats(path);
     if (record->metaDescriptor()->lastLoadError().isEmpty()) {
         unreadableFiles.remove(path);
+        readStamps.insert(path, stamp);
+        // An edit saved here changes the file to what the record holds.
+        connect(record, &ZTSettings::saved, this, [this, path] { readStamps.insert(path, stampOf(path)); });
         return record;
     }
     // Nothing may save defaults over the file it failed to read.
@@ -343,28 +360,88 @@ void PageResults::setHeaders(bool withScenario)
     runsTable->horizontalHeader()->setStretchLastSection(true);
 }
 
-void PageResults::addRunRow(int row, const QString& path, Experiment_Stats* record, bool withScenario)
+void PageResults::addRunRow(int row, const QString& path, Experiment_Stats* record)
 {
-    QStringList texts = {QString(), tr("%1 (unreadable)").arg(QFileInfo(path).dir().dirName()), QString(), QString(),
-                         QString()};
-    const bool interrupted = wasInterrupted(path, record);
-    if (record)
-        texts = {QString(), runTitle(path, record), record->getRodent(), record->getComment(),
-                 record->getValue(QStringLiteral("ScenarioName")).toString()};
-    if (!withScenario)
-        texts.removeLast();
-    for (int column = 0; column < texts.size(); ++column) {
-        auto* item = new QTableWidgetItem(texts.at(column));
+    for (int column = 0; column < runsTable->columnCount(); ++column) {
+        auto* item = new QTableWidgetItem;
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         item->setData(Qt::UserRole, path);
         if (column == 0)
             item->setIcon(uncheckedIcon);
-        if (column == titleColumn && interrupted)
-            item->setToolTip(tr("The run was cut off before it was stopped (the program or the computer "
-                                "stopped). Its duration is taken from its last records; values that only a stop "
-                                "settles are missing (\"-\")."));
         runsTable->setItem(row, column, item);
     }
+    showRunInRow(row, path, record);
+}
+
+void PageResults::showRunInRow(int row, const QString& path, Experiment_Stats* record)
+{
+    QStringList texts = {QString(), tr("%1 (unreadable)").arg(QFileInfo(path).dir().dirName()), QString(), QString(),
+                         QString()};
+    if (record)
+        texts = {QString(), runTitle(path, record), record->getRodent(), record->getComment(),
+                 record->getValue(QStringLiteral("ScenarioName")).toString()};
+    for (int column = 0; column < runsTable->columnCount(); ++column)
+        runsTable->item(row, column)->setText(texts.at(column));
+    runsTable->item(row, titleColumn)
+        ->setToolTip(wasInterrupted(path, record)
+                         ? tr("The run was cut off before it was stopped (the program or the computer "
+                              "stopped). Its duration is taken from its last records; values that only a stop "
+                              "settles are missing (\"-\").")
+                         : QString());
+}
+
+PageResults::ReadStamp PageResults::stampOf(const QString& path) const
+{
+    const QFileInfo file(path);
+    return {file.lastModified(), file.size(), isRecordedHere(path)};
+}
+
+bool PageResults::isStale(const QString& path) const
+{
+    const ReadStamp read = readStamps.value(path);
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return false;
+    if (file.lastModified() == read.modified && file.size() == read.size && !read.recorded)
+        return false;
+    return !isRecordedHere(path);
+}
+
+QStringList PageResults::rereadStaleRecords()
+{
+    QStringList reread;
+    BaseExperiment* paradigm = KestrumModel::instance()->currentExperiment();
+    for (qsizetype i = 0; paradigm && i < records.size(); ++i) {
+        const QString path = records.at(i)->getFilepath();
+        if (!isStale(path))
+            continue;
+        records.at(i)->deleteLater();
+        Experiment_Stats* stored = loadRecord(paradigm, path);
+        if (stored)
+            records[i] = stored;
+        else
+            records.removeAt(i--);
+        const int row = rowOf(path);
+        if (row >= 0)
+            showRunInRow(row, path, stored);
+        reread << path;
+    }
+    if (!reread.isEmpty())
+        applyStoredSort();
+    return reread;
+}
+
+void PageResults::followStoredRuns()
+{
+    // A rebuild would take an animal or comment typed but not yet finished.
+    if (current && (rodentEdit->text() != current->getRodent() || commentEdit->text() != current->getComment()))
+        return;
+    const QStringList reread = rereadStaleRecords();
+    const QStringList chosen = selectedPaths();
+    const bool chosenChanged =
+        std::any_of(reread.cbegin(), reread.cend(), [&chosen](const QString& path) { return chosen.contains(path); });
+    if (chosenChanged || (current && runVideo(QFileInfo(current->getFilepath()).absolutePath()) != shownVideo))
+        showStats();
 }
 
 bool PageResults::wasInterrupted(const QString& path, const Experiment_Stats* record) const
@@ -445,11 +522,11 @@ QList<Experiment_Stats*> PageResults::selectedRecords() const
     return selected;
 }
 
-int PageResults::rowOf(const Experiment_Stats* record) const
+int PageResults::rowOf(const QString& path) const
 {
-    for (int row = 0; record && row < runsTable->rowCount(); ++row) {
+    for (int row = 0; row < runsTable->rowCount(); ++row) {
         const QTableWidgetItem* item = runsTable->item(row, titleColumn);
-        if (item && item->data(Qt::UserRole).toString() == record->getFilepath())
+        if (item && item->data(Qt::UserRole).toString() == path)
             return row;
     }
     return -1;
@@ -475,6 +552,8 @@ void PageResults::showStats()
     player->pause();
     releaseTracks();
     player->loadVideo(QString());
+    shownVideo.clear();
+    rereadStaleRecords();
     if (selectedItems == 0) {
         statsTable->fillStatistics({}, columns);
         loadExperiment(nullptr);
@@ -516,7 +595,8 @@ void PageResults::loadExperiment(Experiment_Stats* record)
     releaseTracks();
     player->show();
     const QString runFolder = QFileInfo(record->getFilepath()).absolutePath();
-    player->loadVideo(runVideo(runFolder));
+    shownVideo = runVideo(runFolder);
+    player->loadVideo(shownVideo);
     player->setVideoStart(record->getVideoStartMs());
     openTracks(runFolder);
     timelineViewer->parseEvents(record->getLog());
@@ -594,8 +674,10 @@ void PageResults::releaseRecords()
     player->pause();
     releaseTracks();
     player->loadVideo(QString());
+    shownVideo.clear();
     qDeleteAll(records);
     records.clear();
+    readStamps.clear();
 }
 
 void PageResults::onCellClicked(int row, int column)
@@ -697,6 +779,9 @@ void PageResults::deleteExperiments(const QStringList& paths, bool single)
 
 void PageResults::removeRunFolder(const QString& folder)
 {
+    // Removed meanwhile by other means: gone, as asked.
+    if (!QFileInfo::exists(folder))
+        return;
     if (!isRemovableRunFolder(folder))
         GlobalConsole::writeItem(
             QStringLiteral("%1 is not a run folder of this paradigm; it was not removed").arg(folder.toHtmlEscaped()),
@@ -741,7 +826,7 @@ void PageResults::writeBack(QLineEdit* edit, const QString& property, int column
     setter(current, text);
     rodentEdit->setText(current->getRodent());
     commentEdit->setText(current->getComment());
-    const int row = rowOf(current);
+    const int row = rowOf(path);
     if (QTableWidgetItem* item = row < 0 ? nullptr : runsTable->item(row, column))
         item->setText(text);
     statsTable->fillStatistics(selectedRecords(), columns);
@@ -749,6 +834,7 @@ void PageResults::writeBack(QLineEdit* edit, const QString& property, int column
 
 void PageResults::onExport()
 {
+    followStoredRuns();
     const QString path = statsTable->exportSpreadsheet();
     if (path.isEmpty())
         return;

@@ -28,6 +28,7 @@ class QPushButton;
 class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 class TimelineViewer;
 class TrackDataFile;
 
@@ -39,7 +40,11 @@ class TrackDataFile;
 //
 // Opening a run only reads it: nothing of the run is written unless the user edits its animal
 // or comment, and a record whose Stats.xml does not load is listed as unreadable and never
-// written. It works on the process's model (KestrumModel::instance), which must exist.
+// written. A run is shown, listed and exported as its record is stored: one read while a panel
+// recorded it, or whose file changed since, is read again when it is chosen, when it is exported
+// and, while the page is shown, once a second, so that a run that ended shows its whole
+// duration, figures and video; while a panel records it, it shows its figures so far. It works
+// on the process's model (KestrumModel::instance), which must exist.
 // User-interface thread only.
 class PageResults : public BasePage
 {
@@ -70,8 +75,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // What a record file was when the page read it.
+    struct ReadStamp
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        bool recorded = false; // a panel recorded the run
+        bool operator==(const ReadStamp&) const = default;
+    };
+
     QWidget* createLeftPart();
     QWidget* createRightPart();
     QLayout* createToolRow();
@@ -88,7 +103,20 @@ private:
     void setHeaders(bool withScenario);
     // The run's record, or null when its file does not load (the run is listed as unreadable).
     Experiment_Stats* loadRecord(BaseExperiment* paradigm, const QString& path);
-    void addRunRow(int row, const QString& path, Experiment_Stats* record, bool withScenario);
+    void addRunRow(int row, const QString& path, Experiment_Stats* record);
+    void showRunInRow(int row, const QString& path, Experiment_Stats* record);
+    // What the record file is now, to tell later whether it changed.
+    ReadStamp stampOf(const QString& path) const;
+    // Whether the stored record differs from what the page read: its file changed, or the panel
+    // that recorded it no longer does. A run still recorded is not, nor a record file gone.
+    bool isStale(const QString& path) const;
+    // Reads the stale records again in place, in the list and their rows (a record that no
+    // longer loads is listed as unreadable); the paths of those read again. The records replaced
+    // are deleted later: whoever shows one of them shows the statistics again (showStats).
+    QStringList rereadStaleRecords();
+    // Reads again what changed and shows the chosen runs again when any of them, or the video of
+    // the run shown, did; not while an animal or comment typed is not yet finished.
+    void followStoredRuns();
     // Whether no stop will come to the run any more: its record is unfinished and no panel of
     // this program is recording it.
     bool wasInterrupted(const QString& path, const Experiment_Stats* record) const;
@@ -102,7 +130,7 @@ private:
     void applyStoredSort();
     QList<Experiment_Stats*> selectedRecords() const;
     Experiment_Stats* recordOf(const QString& path) const;
-    int rowOf(const Experiment_Stats* record) const;
+    int rowOf(const QString& path) const;
     void markSelectedRows();
 
     void releaseTracks();
@@ -141,8 +169,13 @@ private:
     QPushButton* exportButton = nullptr;
 
     QList<Experiment_Stats*> records;
+    // What each loaded record file was when it was read, or last saved here.
+    QHash<QString, ReadStamp> readStamps;
     // Record files that did not load, with the time they were last changed.
     QHash<QString, QDateTime> unreadableFiles;
+    // The video the player shows for the current record; empty for none.
+    QString shownVideo;
+    QTimer* storedRunsTimer = nullptr;
     QList<ResultColumn> columns;
     Experiment_Stats* current = nullptr;
     std::unique_ptr<TrackDataFile> trackReader;

@@ -148,6 +148,46 @@ class TestPageResults : public QObject
         return texts;
     }
 
+    // A chamber registered with the model, recording nothing yet, its panel's video written
+    // through a scripted camera whose finish `gate` holds, the background calibrated; null when
+    // it does not get there.
+    MetaKestrumDevice* recordingChamber(ScriptedCameraView*& camera)
+    {
+        KestrumModel::setPanelFactory([&camera, this](KestrumBaseDevice* device) {
+            camera = new ScriptedCameraView(&clock, ChamberRunFixture::videoFramesPerSecond);
+            camera->recorder.setSpaceReader(gate.reader());
+            return new MetaKestrumDevice(device, camera);
+        });
+        for (BaseExperiment* experiment : model->experiments())
+            experiment->setClock(&clock);
+        model->registerDevice(adoptedChamber(QStringLiteral("SN-LIVE")));
+        if (model->metaDevices().size() != 1)
+            return nullptr;
+        auto* panel = static_cast<MetaKestrumDevice*>(model->metaDevices().constFirst());
+        camera->deliver(arenaFrame(std::nullopt));
+        return ChamberRunFixture::backgroundCalibrated(*panel) ? panel : nullptr;
+    }
+
+    // The panel's run goes on for `frames` frames with the animal on the lit side; false when a
+    // frame is not analysed or the run is not going.
+    bool animalOnTheLitSide(MetaKestrumDevice& panel, ScriptedCameraView& camera, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advance(ChamberRunFixture::frameMs);
+            if (!camera.deliverAnalysed(arenaFrame(160)))
+                return false;
+        }
+        return panel.experiment()->isRunning();
+    }
+
+    static QPushButton* exportButtonOf(PageResults& page)
+    {
+        for (QPushButton* button : page.findChildren<QPushButton*>())
+            if (button->text() == shown("Export"))
+                return button;
+        return nullptr;
+    }
+
     // The texts of one column of the statistics table.
     static QStringList statisticsColumn(PageResults& page, int column)
     {
@@ -403,31 +443,13 @@ private slots:
     {
         QFETCH(bool, stopped);
         ScriptedCameraView* camera = nullptr;
-        KestrumModel::setPanelFactory([&](KestrumBaseDevice* device) {
-            camera = new ScriptedCameraView(&clock, ChamberRunFixture::videoFramesPerSecond);
-            camera->recorder.setSpaceReader(gate.reader());
-            return new MetaKestrumDevice(device, camera);
-        });
-        for (BaseExperiment* experiment : model->experiments())
-            experiment->setClock(&clock);
-        model->registerDevice(adoptedChamber(QStringLiteral("SN-LIVE")));
-        QCOMPARE(model->metaDevices().size(), 1);
-        auto* panel = static_cast<MetaKestrumDevice*>(model->metaDevices().constFirst());
-        camera->deliver(arenaFrame(std::nullopt));
-        QVERIFY(ChamberRunFixture::backgroundCalibrated(*panel));
+        MetaKestrumDevice* panel = recordingChamber(camera);
+        QVERIFY(panel);
         BaseExperiment* copy = panel->experiment();
         QSignalSpy stopVideo(copy, &BaseExperiment::stopVideoRecord);
         QSignalSpy failed(copy, &BaseExperiment::runFailed);
-        const auto animalOnTheLitSide = [&](int frames) {
-            for (int frame = 0; frame < frames; ++frame) {
-                clock.advance(ChamberRunFixture::frameMs);
-                if (!camera->deliverAnalysed(arenaFrame(160)))
-                    return false;
-            }
-            return copy->isRunning();
-        };
         panel->startExperiment(true);
-        QVERIFY(animalOnTheLitSide(10));
+        QVERIFY(animalOnTheLitSide(*panel, *camera, 10));
         QTRY_VERIFY(!camera->recorder.getTempFilePath().isEmpty());
         const QString liveFolder = QDir::cleanPath(copy->runFolder());
         const QString live = QDir(paradigm).relativeFilePath(liveFolder + "/Stats.xml");
@@ -461,7 +483,7 @@ private slots:
         if (stopped) {
             gate.open();
         } else {
-            QVERIFY(animalOnTheLitSide(10));
+            QVERIFY(animalOnTheLitSide(*panel, *camera, 10));
             panel->startExperiment(false);
         }
         QTRY_COMPARE(stopVideo.count(), 1);
@@ -472,6 +494,118 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(failed.count(), 0);
         QCOMPARE(asked.size(), questions);
+    }
+
+    void aRunReadWhileRecordedIsShownAsStored_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("chosen again after its end") << "chosen again";
+        QTest::newRow("left chosen while it ends") << "left chosen";
+        QTest::newRow("exported after its end, the page hidden") << "exported";
+    }
+
+    // A run the page read while a panel recorded it, chosen with another, ends by its stop, its
+    // video saved. Chosen again alone, left chosen (the page reads it again by itself) or only
+    // exported, it is the run as stored: finished, its whole duration in the list, the
+    // statistics and the export, its video, nowhere "interrupted"; the chosen rows and the sort
+    // stay.
+    void aRunReadWhileRecordedIsShownAsStored()
+    {
+        QFETCH(QString, after);
+        ScriptedCameraView* camera = nullptr;
+        MetaKestrumDevice* panel = recordingChamber(camera);
+        QVERIFY(panel);
+        panel->startExperiment(true);
+        QVERIFY(animalOnTheLitSide(*panel, *camera, 10));
+        const QString live =
+            QDir(paradigm).relativeFilePath(QDir::cleanPath(panel->experiment()->runFolder()) + "/Stats.xml");
+        PageResults page;
+        page.show();
+        page.folderTable()->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+        select(page, {live, first});
+        const QList<ResultColumn> columns = model->currentExperiment()->resultColumns();
+        const int duration = columnOf(columns, "DurationMs");
+        const auto statisticsOf = [&](const QString& title) {
+            const QStringList titles = statisticsColumn(page, 0);
+            for (int row = 0; row < titles.size(); ++row)
+                if (titles.at(row).startsWith(title))
+                    return QStringList{titles.at(row), statisticsColumn(page, duration).at(row)};
+            return QStringList();
+        };
+        const QStringList whileRecorded = statisticsOf(QFileInfo(run(live)).dir().dirName());
+        QVERIFY(!whileRecorded.isEmpty());
+        if (after == "exported")
+            page.hide();
+
+        QVERIFY(animalOnTheLitSide(*panel, *camera, 20));
+        panel->startExperiment(false);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->videoEnded(), 30000);
+        const std::unique_ptr<Experiment_Stats> stored(model->currentExperiment()->createStats(run(live)));
+        QVERIFY(!stored->isUnfinished());
+        const QString title = stored->title();
+        const QStringList storedFigures = {title, decimal(stored->getDurationMs() / 1000.0)};
+        QVERIFY(whileRecorded != storedFigures);
+        QStringList chosen = {run(live), run(first)};
+        if (after == "chosen again") {
+            select(page, {first});
+            select(page, {live});
+            chosen = QStringList{run(live)};
+            QVERIFY(page.currentRecord() && !page.currentRecord()->isUnfinished());
+            QCOMPARE(page.currentRecord()->getDurationMs(), stored->getDurationMs());
+            QVERIFY(page.findChild<ZCV::VideoPlayer*>()->source().endsWith("/video.mp4"));
+        } else if (after == "left chosen") {
+            QTRY_COMPARE_WITH_TIMEOUT(statisticsOf(title), storedFigures, generous);
+        }
+
+        const QString csv = base->filePath("live.csv");
+        answers << DialogSeam::Answer{0, false, {csv}};
+        QPushButton* exportButton = exportButtonOf(page);
+        QVERIFY(exportButton);
+        exportButton->click();
+        QStringList exported;
+        for (const QJsonValue& line : readCsvWithPython(csv))
+            if (line.toArray().first().toString().startsWith(title))
+                exported = line.toVariant().toStringList();
+        QVERIFY(!exported.isEmpty());
+        QCOMPARE(exported.at(0), title);
+        QCOMPARE(exported.at(duration),
+                 QString::number(stored->getDurationMs() / 1000.0).replace(".", TextHelper::numDecimalSeparator()));
+
+        QCOMPARE(statisticsOf(title), storedFigures);
+        QCOMPARE(page.folderTable()->item(rowOf(page, live), 1)->text(), title);
+        QStringList selected = page.selectedPaths();
+        selected.sort();
+        chosen.sort();
+        QCOMPARE(selected, chosen);
+        QStringList titles = column(page, 1);
+        std::sort(titles.begin(), titles.end(), std::greater<>());
+        QCOMPARE(column(page, 1), titles);
+    }
+
+    // A run folder removed behind the page while a panel records nothing is not taken for the
+    // panel's: an edit of its comment says that its record cannot be read, and its removal is
+    // neither refused nor reported as a failure.
+    void aVanishedRunIsNoRunBeingRecorded()
+    {
+        ScriptedCameraView* camera = nullptr;
+        QVERIFY(recordingChamber(camera));
+        PageResults page;
+        page.show();
+        select(page, {first});
+        QVERIFY(QDir(QFileInfo(run(first)).absolutePath()).removeRecursively());
+        auto* comment = page.findChild<QLineEdit*>("commentEdit");
+        comment->setText("после удаления");
+        emit comment->editingFinished();
+        QCOMPARE(asked.constLast().text,
+                 shown("Запись %1 не читается; изменение не сохранено.").arg(QDir::toNativeSeparators(run(first))));
+        const qsizetype questions = asked.size();
+        GlobalConsole::ClearText();
+        answers << DialogSeam::Answer{0, false, {}};
+        page.deleteExperiments({run(first)}, true);
+        QCOMPARE(asked.size(), questions + 1);
+        QCOMPARE(asked.constLast().title, shown("Удаление эксперимента"));
+        QCOMPARE(rowOf(page, first), -1);
+        QCOMPARE(GlobalConsole::currentText(), QString());
     }
 
     // A passive avoidance run's record edited on the records page, whether a run wrote it or an
@@ -594,10 +728,7 @@ private slots:
         QCOMPARE(asked.constLast().kind, DialogSeam::Kind::Message);
 
         // Offscreen the desktop has no program to open anything with: the console says so.
-        QPushButton* exportButton = nullptr;
-        for (QPushButton* button : page.findChildren<QPushButton*>())
-            if (button->text() == shown("Export"))
-                exportButton = button;
+        QPushButton* exportButton = exportButtonOf(page);
         QVERIFY(exportButton && exportButton->isEnabled());
         for (const auto& [behaviour, opened] : {std::pair(KestrumSettings::OnExport_OpenFile, csv),
                                                 std::pair(KestrumSettings::OnExport_OpenFolder, base->path())}) {
