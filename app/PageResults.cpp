@@ -328,8 +328,7 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
     // A file that did not load is left alone until it changes: loading it again at every listing
     // would only name it on the console once more each time.
     const ReadStamp stamp = stampOf(path);
-    const QDateTime& modified = stamp.modified;
-    if (unreadableFiles.contains(path) && unreadableFiles.value(path) == modified)
+    if (unreadableFiles.contains(path) && unreadableFiles.value(path) == stamp.modified)
         return nullptr;
     Experiment_Stats* record = paradigm->createStats(path);
     if (record->metaDescriptor()->lastLoadError().isEmpty()) {
@@ -342,7 +341,7 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
     // Nothing may save defaults over the file it failed to read.
     record->setAutoSave(false);
     delete record;
-    unreadableFiles.insert(path, modified);
+    unreadableFiles.insert(path, stamp.modified);
     return nullptr;
 }
 
@@ -396,15 +395,16 @@ PageResults::ReadStamp PageResults::stampOf(const QString& path) const
     return {file.lastModified(), file.size(), isRecordedHere(path)};
 }
 
+// Asks the panels only for a file that changed or a run that was recorded: the shown page asks
+// this of every listed run each second.
 bool PageResults::isStale(const QString& path) const
 {
-    const ReadStamp read = readStamps.value(path);
     const QFileInfo file(path);
     if (!file.isFile())
         return false;
-    if (file.lastModified() == read.modified && file.size() == read.size && !read.recorded)
-        return false;
-    return !isRecordedHere(path);
+    const ReadStamp read = readStamps.value(path);
+    const bool changed = file.lastModified() != read.modified || file.size() != read.size;
+    return (changed || read.recorded) && !isRecordedHere(path);
 }
 
 QStringList PageResults::rereadStaleRecords()
