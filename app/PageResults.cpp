@@ -98,6 +98,10 @@ PageResults::PageResults(QWidget* parent)
 
 PageResults::~PageResults()
 {
+    // A field that has the focus loses it as the page's children go, which finishes an entry
+    // under way: nothing is written back by a page going.
+    rodentEdit->disconnect(this);
+    commentEdit->disconnect(this);
     releaseRecords();
 }
 
@@ -328,7 +332,7 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
     // A file that did not load is left alone until it changes: loading it again at every listing
     // would only name it on the console once more each time.
     const ReadStamp stamp = stampOf(path);
-    if (unreadableFiles.contains(path) && unreadableFiles.value(path) == stamp.modified)
+    if (unreadableFiles.contains(path) && !fileChangedSince(path, unreadableFiles.value(path)))
         return nullptr;
     Experiment_Stats* record = paradigm->createStats(path);
     if (record->metaDescriptor()->lastLoadError().isEmpty()) {
@@ -341,7 +345,7 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
     // Nothing may save defaults over the file it failed to read.
     record->setAutoSave(false);
     delete record;
-    unreadableFiles.insert(path, stamp.modified);
+    unreadableFiles.insert(path, stamp);
     return nullptr;
 }
 
@@ -395,16 +399,20 @@ PageResults::ReadStamp PageResults::stampOf(const QString& path) const
     return {file.lastModified(), file.size(), isRecordedHere(path)};
 }
 
-// Asks the panels only for a file that changed or a run that was recorded: the shown page asks
-// this of every listed run each second.
-bool PageResults::isStale(const QString& path) const
+bool PageResults::fileChangedSince(const QString& path, const ReadStamp& read)
 {
     const QFileInfo file(path);
-    if (!file.isFile())
+    return file.lastModified() != read.modified || file.size() != read.size;
+}
+
+// Asks the panels only for a run that was recorded: the shown page asks this of every listed run
+// each second. A run still recorded is read again as its panel saves it.
+bool PageResults::isStale(const QString& path) const
+{
+    if (!QFileInfo(path).isFile())
         return false;
     const ReadStamp read = readStamps.value(path);
-    const bool changed = file.lastModified() != read.modified || file.size() != read.size;
-    return (changed || read.recorded) && !isRecordedHere(path);
+    return fileChangedSince(path, read) || (read.recorded && !isRecordedHere(path));
 }
 
 QStringList PageResults::rereadStaleRecords()
@@ -426,22 +434,67 @@ QStringList PageResults::rereadStaleRecords()
             showRunInRow(row, path, stored);
         reread << path;
     }
+    reread << rereadMendedRecords(paradigm);
     if (!reread.isEmpty())
         applyStoredSort();
     return reread;
 }
 
+QStringList PageResults::rereadMendedRecords(BaseExperiment* paradigm)
+{
+    QStringList mended;
+    for (int row = 0; paradigm && row < runsTable->rowCount(); ++row) {
+        const QString path = runsTable->item(row, titleColumn)->data(Qt::UserRole).toString();
+        if (recordOf(path) || !QFileInfo(path).isFile())
+            continue;
+        // It reads only a file that changed since it failed.
+        if (Experiment_Stats* stored = loadRecord(paradigm, path)) {
+            records.append(stored);
+            showRunInRow(row, path, stored);
+            mended << path;
+        }
+    }
+    return mended;
+}
+
 void PageResults::followStoredRuns()
 {
-    // A rebuild would take an animal or comment typed but not yet finished.
-    if (current && (rodentEdit->text() != current->getRodent() || commentEdit->text() != current->getComment()))
-        return;
     const QStringList reread = rereadStaleRecords();
     const QStringList chosen = selectedPaths();
     const bool chosenChanged =
         std::any_of(reread.cbegin(), reread.cend(), [&chosen](const QString& path) { return chosen.contains(path); });
     if (chosenChanged || (current && runVideo(QFileInfo(current->getFilepath()).absolutePath()) != shownVideo))
+        showChosenRunsAgain();
+}
+
+// The chosen runs as now stored, shown where they are: the focus, an entry under way and the
+// replay stay, and the player loads again only a video file that is not the one it shows.
+void PageResults::showChosenRunsAgain()
+{
+    const QList<Experiment_Stats*> selected = selectedRecords();
+    Experiment_Stats* shown = selected.size() == 1 ? selected.constFirst() : nullptr;
+    const bool sameRunShown = shown && current && shown->getFilepath() == current->getFilepath();
+    const bool statisticsShown = !shown && !current && !selected.isEmpty() && noDataLabel->isHidden();
+    if (!sameRunShown && !statisticsShown) {
         showStats();
+        return;
+    }
+    if (shown) {
+        showRecord(shown);
+        showRunVideo(shown, false);
+        showRunEvents(shown);
+        keepOrShowEntry(rodentEdit, shown->getRodent());
+        keepOrShowEntry(commentEdit, shown->getComment());
+    }
+    exportButton->setVisible(!selected.isEmpty());
+    exportButton->setEnabled(!selected.isEmpty());
+    statsTable->fillStatistics(selected, columns);
+}
+
+void PageResults::keepOrShowEntry(QLineEdit* edit, const QString& stored)
+{
+    if (!edit->isModified())
+        edit->setText(stored);
 }
 
 bool PageResults::wasInterrupted(const QString& path, const Experiment_Stats* record) const
@@ -564,11 +617,7 @@ void PageResults::showStats()
     exportButton->setVisible(!selected.isEmpty());
     exportButton->setEnabled(!selected.isEmpty());
     if (selected.size() == 1) {
-        Experiment_Stats* record = selected.constFirst();
-        loadExperiment(record);
-        recordConnection.append(
-            connect(record, &Experiment_Stats::reactionsRecalced, this, [this, record] { loadExperiment(record); }),
-            record, this);
+        loadExperiment(selected.constFirst());
     } else {
         loadExperiment(nullptr);
     }
@@ -583,7 +632,7 @@ void PageResults::showStats()
 
 void PageResults::loadExperiment(Experiment_Stats* record)
 {
-    current = record;
+    showRecord(record);
     timelineViewer->hide();
     if (!record) {
         rightSplitter->hide();
@@ -591,24 +640,51 @@ void PageResults::loadExperiment(Experiment_Stats* record)
         setSingleRunWidgetsVisible(false);
         return;
     }
-    player->pause();
-    releaseTracks();
     player->show();
-    const QString runFolder = QFileInfo(record->getFilepath()).absolutePath();
-    shownVideo = runVideo(runFolder);
-    player->loadVideo(shownVideo);
-    player->setVideoStart(record->getVideoStartMs());
-    openTracks(runFolder);
-    timelineViewer->parseEvents(record->getLog());
-    QMap<qint64, float> curve;
-    timelineViewer->setVisible(readStartleCurve(QDir(runFolder).filePath(startleFileName), curve));
-    timelineViewer->setStartleCurve(curve);
-    timelineViewer->setReactions(record->reactions());
+    showRunVideo(record, true);
+    showRunEvents(record);
     rodentEdit->setText(record->getRodent());
     commentEdit->setText(record->getComment());
     noDataLabel->hide();
     rightSplitter->show();
     setSingleRunWidgetsVisible(true);
+}
+
+void PageResults::showRecord(Experiment_Stats* record)
+{
+    recordConnection.clear();
+    current = record;
+    if (record)
+        recordConnection.append(
+            connect(record, &Experiment_Stats::reactionsRecalced, this, [this, record] { loadExperiment(record); }),
+            record, this);
+}
+
+// A run still recorded saves its record while its video grows: the replay goes on over that.
+void PageResults::showRunVideo(const Experiment_Stats* record, bool reload)
+{
+    const QString runFolder = QFileInfo(record->getFilepath()).absolutePath();
+    const QString video = runVideo(runFolder);
+    if (!reload && video == shownVideo) {
+        player->setVideoStart(record->getVideoStartMs());
+        return;
+    }
+    player->pause();
+    releaseTracks();
+    shownVideo = video;
+    player->loadVideo(shownVideo);
+    player->setVideoStart(record->getVideoStartMs());
+    openTracks(runFolder);
+}
+
+void PageResults::showRunEvents(const Experiment_Stats* record)
+{
+    timelineViewer->parseEvents(record->getLog());
+    QMap<qint64, float> curve;
+    const QString runFolder = QFileInfo(record->getFilepath()).absolutePath();
+    timelineViewer->setVisible(readStartleCurve(QDir(runFolder).filePath(startleFileName), curve));
+    timelineViewer->setStartleCurve(curve);
+    timelineViewer->setReactions(record->reactions());
 }
 
 void PageResults::openTracks(const QString& runFolder)

@@ -41,9 +41,11 @@ class TrackDataFile;
 // Opening a run only reads it: nothing of the run is written unless the user edits its animal
 // or comment, and a record whose Stats.xml does not load is listed as unreadable and never
 // written. A run is shown, listed and exported as its record is stored: one read while a panel
-// recorded it, or whose file changed since, is read again when it is chosen, when it is exported
-// and, while the page is shown, once a second, so that a run that ended shows its whole
-// duration, figures and video; while a panel records it, it shows its figures so far. It works
+// recorded it, or whose file changed since (an unreadable one too), is read again when it is
+// chosen, when it is exported and, while the page is shown, once a second, so that a run that
+// ended shows its whole duration, figures and video, and a run still recorded its figures as
+// last saved. Reading a run again leaves the focus, the chosen rows, the sort, the replay and an
+// animal or comment being typed where they are. It works
 // on the process's model (KestrumModel::instance), which must exist.
 // User-interface thread only.
 class PageResults : public BasePage
@@ -108,15 +110,24 @@ private:
     // What the record file is now, to tell later whether it changed.
     ReadStamp stampOf(const QString& path) const;
     // Whether the stored record differs from what the page read: its file changed, or the panel
-    // that recorded it no longer does. A run still recorded is not, nor a record file gone.
+    // that recorded it no longer does. A record file gone is not.
     bool isStale(const QString& path) const;
     // Reads the stale records again in place, in the list and their rows (a record that no
-    // longer loads is listed as unreadable); the paths of those read again. The records replaced
-    // are deleted later: whoever shows one of them shows the statistics again (showStats).
+    // longer loads is listed as unreadable, one that loads again is listed as read); the paths of
+    // those read again. The records replaced are deleted later: whoever shows one of them shows
+    // the statistics again.
     QStringList rereadStaleRecords();
+    // Reads the listed records that did not load again when their files changed since; the paths
+    // of those that load now.
+    QStringList rereadMendedRecords(BaseExperiment* paradigm);
+    static bool fileChangedSince(const QString& path, const ReadStamp& read);
     // Reads again what changed and shows the chosen runs again when any of them, or the video of
-    // the run shown, did; not while an animal or comment typed is not yet finished.
+    // the run shown, did. An animal or comment being typed stays as typed, neither stored nor
+    // cleared, until its entry is finished or given up.
     void followStoredRuns();
+    void showChosenRunsAgain();
+    // Shows the stored text unless the experimenter is typing in the field.
+    static void keepOrShowEntry(QLineEdit* edit, const QString& stored);
     // Whether no stop will come to the run any more: its record is unfinished and no panel of
     // this program is recording it.
     bool wasInterrupted(const QString& path, const Experiment_Stats* record) const;
@@ -133,6 +144,12 @@ private:
     int rowOf(const QString& path) const;
     void markSelectedRows();
 
+    // The run that the single-run widgets show; reads of its reactions again show it again.
+    void showRecord(Experiment_Stats* record);
+    // The run's video and track; with `reload`, or for a video file the player does not show,
+    // loaded from the start.
+    void showRunVideo(const Experiment_Stats* record, bool reload);
+    void showRunEvents(const Experiment_Stats* record);
     void releaseTracks();
     void openTracks(const QString& runFolder);
     // The sensor curve of a startle run's Startle.csv (time in ms, then the three axes in
@@ -171,8 +188,8 @@ private:
     QList<Experiment_Stats*> records;
     // What each loaded record file was when it was read, or last saved here.
     QHash<QString, ReadStamp> readStamps;
-    // Record files that did not load, with the time they were last changed.
-    QHash<QString, QDateTime> unreadableFiles;
+    // Record files that did not load, as they were when they failed.
+    QHash<QString, ReadStamp> unreadableFiles;
     // The video the player shows for the current record; empty for none.
     QString shownVideo;
     QTimer* storedRunsTimer = nullptr;

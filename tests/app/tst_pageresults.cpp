@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -273,6 +274,40 @@ private slots:
         QCOMPARE(filesUnder(paradigm), before);
         QCOMPARE(QDir(QFileInfo(run(broken)).absolutePath()).entryList(QDir::Files), QStringList({"Stats.xml"}));
 
+        // A record rewritten in place by another program, read while half written: once whole, it
+        // is read again when chosen, when exported and, the page shown, when its file changes.
+        const QByteArray whole = readFileBytes(run(second));
+        const QString secondTitle = QFileInfo(run(second)).dir().dirName();
+        const auto listedTitle = [&] { return page.folderTable()->item(rowOf(page, second), 1)->text(); };
+        QVERIFY(writeFileBytes(run(second), whole.left(whole.size() / 2)));
+        select(page, {second});
+        QCOMPARE(page.currentRecord(), nullptr);
+        QCOMPARE(listedTitle(), shown("%1 (unreadable)").arg(secondTitle));
+        QVERIFY(writeFileBytes(run(second), whole));
+        select(page, {first});
+        select(page, {second});
+        QVERIFY(page.currentRecord());
+        QCOMPARE(page.currentRecord()->getRodent(), "Крыса 2");
+        QCOMPARE(listedTitle(), secondTitle);
+        QVERIFY(writeFileBytes(run(second), whole.left(whole.size() / 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(listedTitle(), shown("%1 (unreadable)").arg(secondTitle), generous);
+        select(page, {first, second, groupA, groupB, broken});
+        page.hide();
+        QVERIFY(writeFileBytes(run(second), whole));
+        const QString csv = base->filePath("mended.csv");
+        answers << DialogSeam::Answer{0, false, {csv}};
+        exportButtonOf(page)->click();
+        QStringList exportedRuns;
+        for (const QJsonValue& line : readCsvWithPython(csv))
+            exportedRuns << line.toArray().first().toString();
+        QVERIFY2(exportedRuns.contains(secondTitle), qPrintable(exportedRuns.join(" | ")));
+        QCOMPARE(listedTitle(), secondTitle);
+        page.show();
+        QVERIFY(writeFileBytes(run(second), whole.left(whole.size() / 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(listedTitle(), shown("%1 (unreadable)").arg(secondTitle), generous);
+        QVERIFY(writeFileBytes(run(second), whole));
+        QTRY_COMPARE_WITH_TIMEOUT(listedTitle(), secondTitle, generous);
+
         model->selectExperimentType("StartleReflex");
         QCOMPARE(page.folderTable()->columnCount(), 5);
         QCOMPARE(column(page, 4), QStringList({"Свет и звук"}));
@@ -502,27 +537,55 @@ private slots:
         QTest::newRow("chosen again after its end") << "chosen again";
         QTest::newRow("left chosen while it ends") << "left chosen";
         QTest::newRow("exported after its end, the page hidden") << "exported";
+        QTest::newRow("alone, a comment typed and not finished, exported after its end") << "typed";
+        QTest::newRow("alone, the focus in the comment while it ends") << "focused";
+        QTest::newRow("alone, followed as its panel saves it") << "followed";
     }
 
-    // A run the page read while a panel recorded it, chosen with another, ends by its stop, its
-    // video saved. Chosen again alone, left chosen (the page reads it again by itself) or only
-    // exported, it is the run as stored: finished, its whole duration in the list, the
+    // A run the page read while a panel recorded it, chosen with another or alone, ends by its
+    // stop, its video saved. Chosen again alone, left chosen (the page reads it again by itself)
+    // or only exported, it is the run as stored: finished, its whole duration in the list, the
     // statistics and the export, its video, nowhere "interrupted"; the chosen rows and the sort
-    // stay.
+    // stay. Alone, it is shown as its panel saves it while it runs, its replay left alone; the
+    // focus and a comment typed but not finished stay through every reading, the comment neither
+    // stored nor cleared, nor written back as the page goes.
     void aRunReadWhileRecordedIsShownAsStored()
     {
         QFETCH(QString, after);
+        const bool alone = after == "typed" || after == "focused" || after == "followed";
         ScriptedCameraView* camera = nullptr;
         MetaKestrumDevice* panel = recordingChamber(camera);
         QVERIFY(panel);
+        // Qt 6.4's FFmpeg back end, which the tests use, floods the interface thread with its
+        // decoder's calls when it opens an MP4 file still being written (the program plays with
+        // GStreamer). Where the run is shown alone while recorded, the part of its video that the
+        // page finds is a whole one made here, and the recorder writes its own beside it.
+        if (alone)
+            connect(
+                panel->experiment(), &BaseExperiment::recordStarted, this,
+                [](const QString& folder) {
+                    QList<cv::Mat> frames = {CodedFrames::frame(1), CodedFrames::frame(2)};
+                    VideoRecorder::createVideoFromImages(QDir(folder).filePath("video.part.mp4"), frames, 25, QSize());
+                },
+                Qt::DirectConnection);
         panel->startExperiment(true);
         QVERIFY(animalOnTheLitSide(*panel, *camera, 10));
         const QString live =
             QDir(paradigm).relativeFilePath(QDir::cleanPath(panel->experiment()->runFolder()) + "/Stats.xml");
         PageResults page;
         page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
         page.folderTable()->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-        select(page, {live, first});
+        select(page, alone ? QStringList{live} : QStringList{live, first});
+        auto* comment = page.findChild<QLineEdit*>("commentEdit");
+        const QString typed = QStringLiteral("typed, not finished");
+        if (alone) {
+            comment->setFocus();
+            QCOMPARE(QApplication::focusWidget(), comment);
+        }
+        for (const QChar key : after == "typed" ? typed : QString())
+            pressKey(comment, key);
         const QList<ResultColumn> columns = model->currentExperiment()->resultColumns();
         const int duration = columnOf(columns, "DurationMs");
         const auto statisticsOf = [&](const QString& title) {
@@ -536,6 +599,23 @@ private slots:
         QVERIFY(!whileRecorded.isEmpty());
         if (after == "exported")
             page.hide();
+        if (after == "followed") {
+            auto* media = page.findChild<QMediaPlayer*>();
+            QSignalSpy reloaded(media, &QMediaPlayer::sourceChanged);
+            const QString replayed = media->source().toString();
+            // The panel saves the record every ten seconds of the run.
+            clock.advance(10000);
+            QVERIFY(animalOnTheLitSide(*panel, *camera, 1));
+            std::unique_ptr<Experiment_Stats> saved;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (saved.reset(model->currentExperiment()->createStats(run(live))), saved->getDurationMs() >= 10000),
+                generous);
+            const QStringList savedFigures = {saved->title(), decimal(saved->getDurationMs() / 1000.0)};
+            QTRY_COMPARE_WITH_TIMEOUT(statisticsOf(saved->title()), savedFigures, generous);
+            QCOMPARE(page.currentRecord()->getDurationMs(), saved->getDurationMs());
+            QCOMPARE(media->source().toString(), replayed);
+            QCOMPARE(reloaded.count(), 0);
+        }
 
         QVERIFY(animalOnTheLitSide(*panel, *camera, 20));
         panel->startExperiment(false);
@@ -545,7 +625,7 @@ private slots:
         const QString title = stored->title();
         const QStringList storedFigures = {title, decimal(stored->getDurationMs() / 1000.0)};
         QVERIFY(whileRecorded != storedFigures);
-        QStringList chosen = {run(live), run(first)};
+        QStringList chosen = alone ? QStringList{run(live)} : QStringList{run(live), run(first)};
         if (after == "chosen again") {
             select(page, {first});
             select(page, {live});
@@ -553,8 +633,12 @@ private slots:
             QVERIFY(page.currentRecord() && !page.currentRecord()->isUnfinished());
             QCOMPARE(page.currentRecord()->getDurationMs(), stored->getDurationMs());
             QVERIFY(page.findChild<ZCV::VideoPlayer*>()->source().endsWith("/video.mp4"));
-        } else if (after == "left chosen") {
+        } else if (after == "left chosen" || after == "focused" || after == "followed") {
             QTRY_COMPARE_WITH_TIMEOUT(statisticsOf(title), storedFigures, generous);
+        }
+        if (alone) {
+            QTRY_VERIFY_WITH_TIMEOUT(page.findChild<ZCV::VideoPlayer*>()->source().endsWith("/video.mp4"), generous);
+            QCOMPARE(QApplication::focusWidget(), comment);
         }
 
         const QString csv = base->filePath("live.csv");
@@ -580,6 +664,18 @@ private slots:
         QStringList titles = column(page, 1);
         std::sort(titles.begin(), titles.end(), std::greater<>());
         QCOMPARE(column(page, 1), titles);
+        if (alone) {
+            QVERIFY(page.currentRecord() && !page.currentRecord()->isUnfinished());
+            QCOMPARE(QApplication::focusWidget(), comment);
+            QCOMPARE(comment->text(), after == "typed" ? typed : stored->getComment());
+            const std::unique_ptr<Experiment_Stats> kept(model->currentExperiment()->createStats(run(live)));
+            QCOMPARE(kept->getComment(), stored->getComment());
+            QTest::keyClick(comment, Qt::Key_Escape);
+            QCOMPARE(comment->text(), stored->getComment());
+            // The page goes with an entry under way, the focus in it: nothing is written back.
+            for (const QChar key : typed)
+                pressKey(comment, key);
+        }
     }
 
     // A run folder removed behind the page while a panel records nothing is not taken for the

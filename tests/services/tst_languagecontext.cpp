@@ -1,11 +1,11 @@
 #include "LanguageContext.h"
+#include "PlainChild.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,15 +50,11 @@ int runProbe(const QStringList& arguments)
 
 QJsonObject probe(const QString& program, const QString& locale, const QStringList& arguments)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        environment.insert(name, locale);
-    child.setProcessEnvironment(environment);
-    child.start(program, QStringList{"--probe"} + arguments);
-    if (!child.waitForFinished(60000))
+    const ChildResult child = runPlainChild(program, QStringList{"--probe"} + arguments,
+                                            {{"LC_ALL", locale}, {"LC_MESSAGES", locale}, {"LANG", locale}});
+    if (!child.finished)
         return {};
-    return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(child.output).object();
 }
 
 // Every file but the English one holds the Russian translations.

@@ -1,12 +1,12 @@
 #include "GlobalConsole.h"
 #include "NumericTableCSV.h"
+#include "SpreadsheetReader.h"
 #include "TestFiles.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,11 +33,7 @@ print(json.dumps({'names': field(names), 'types': field(types), 'sizes': [int(s)
 
 QJsonObject readWithPython(const QString& path)
 {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", StructReader, path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        qWarning().noquote() << python.readAllStandardError();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return jsonPrintedByPython(StructReader, path).object();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "AppHelper.h"
 #include "LanguageContext.h"
+#include "PlainChild.h"
 #include "SampleSettings.h"
 #include "TranslationCoverage.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -94,13 +94,10 @@ private slots:
     {
         QTemporaryDir folder;
         const QString extracted = folder.filePath("sources.ts");
-        QProcess lupdate;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LUPDATE", KESTRUM_LUPDATE);
-        lupdate.setProcessEnvironment(environment);
-        lupdate.start(KESTRUM_SOURCE_DIR "/scripts/update-translations.sh", {"--extract", extracted});
-        QVERIFY(lupdate.waitForFinished(120000));
-        QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
+        const ChildResult lupdate = runPlainChild(KESTRUM_SOURCE_DIR "/scripts/update-translations.sh",
+                                                  {"--extract", extracted}, {{"LUPDATE", KESTRUM_LUPDATE}}, 120000);
+        QVERIFY(lupdate.finished);
+        QVERIFY2(lupdate.exitCode == 0, lupdate.errorOutput.constData());
 
         const QList<Message> messages = readMessages(extracted);
         QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const Message& message) {

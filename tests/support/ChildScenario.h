@@ -4,23 +4,20 @@
 // carries out one named scenario instead of the tests, and the parent watches how it ends.
 // Header only, so that any folder's tests can use it.
 
+#include "PlainChild.h"
 #include "TestMain.h"
 
-#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcessEnvironment>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-#include <vector>
 
 inline constexpr char ChildScenarioVariable[] = "KESTRUM_TEST_CHILD_SCENARIO";
 
@@ -52,56 +49,12 @@ inline QByteArray readUntilClosed(int descriptor, int timeoutMs, bool& closed, c
     return text;
 }
 
-// This process's environment with the scenario named, as "NAME=value" texts.
-inline QByteArrayList childEnvironment(const QString& scenario)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildScenarioVariable), scenario);
-    QByteArrayList assignments;
-    for (const QString& assignment : environment.toStringList())
-        assignments << assignment.toLocal8Bit();
-    return assignments;
-}
-
-// A child carrying out a scenario, and the pipe its error output comes through.
-struct StartedChild
-{
-    pid_t pid = -1;
-    int errorOutput = -1;
-};
-
-// A plain fork and exec: QProcess shares the parent's memory with the child until the exec,
-// and ThreadSanitizer's parent does not survive what its child notes there. The caller closes
-// the pipe and waits for the child.
+// A child carrying out a scenario, its error output coming through a pipe. The caller closes the
+// pipe and waits for the child.
 inline StartedChild startChildScenario(const QString& scenario)
 {
-    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    QByteArrayList assignments = childEnvironment(scenario);
-    std::vector<char*> environmentBlock;
-    for (QByteArray& assignment : assignments)
-        environmentBlock.push_back(assignment.data());
-    environmentBlock.push_back(nullptr);
-    char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
-
-    int errors[2];
-    if (::pipe(errors) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A child that aborts leaves no core file behind.
-        const rlimit noCoreFile{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCoreFile);
-        ::dup2(errors[1], STDERR_FILENO);
-        ::close(errors[0]);
-        ::execve(arguments[0], arguments, environmentBlock.data());
-        ::_exit(127);
-    }
-    ::close(errors[1]);
-    if (child < 0) {
-        ::close(errors[0]);
-        return {};
-    }
-    return {child, errors[0]};
+    return startPlainChild({QCoreApplication::applicationFilePath().toLocal8Bit()},
+                           environmentWith({{QString::fromLatin1(ChildScenarioVariable), scenario}}), false);
 }
 
 // Reads the child's error output until it closes it (killing a child that takes longer than
