@@ -465,6 +465,11 @@ void PageResults::followStoredRuns()
         std::any_of(reread.cbegin(), reread.cend(), [&chosen](const QString& path) { return chosen.contains(path); });
     if (chosenChanged || (current && runVideo(QFileInfo(current->getFilepath()).absolutePath()) != shownVideo))
         showChosenRunsAgain();
+    // An entry given up shows what the page showed before it, which a reading may have changed.
+    if (current) {
+        keepOrShowEntry(rodentEdit, current->getRodent());
+        keepOrShowEntry(commentEdit, current->getComment());
+    }
 }
 
 // The chosen runs as now stored, shown where they are: the focus, an entry under way and the
@@ -483,17 +488,16 @@ void PageResults::showChosenRunsAgain()
         showRecord(shown);
         showRunVideo(shown, false);
         showRunEvents(shown);
-        keepOrShowEntry(rodentEdit, shown->getRodent());
-        keepOrShowEntry(commentEdit, shown->getComment());
     }
     exportButton->setVisible(!selected.isEmpty());
     exportButton->setEnabled(!selected.isEmpty());
     statsTable->fillStatistics(selected, columns);
 }
 
+// Setting the text again would move the cursor and lose a selection.
 void PageResults::keepOrShowEntry(QLineEdit* edit, const QString& stored)
 {
-    if (!edit->isModified())
+    if (!edit->isModified() && edit->text() != stored)
         edit->setText(stored);
 }
 
