@@ -331,9 +331,9 @@ Experiment_Stats* PageResults::loadRecord(BaseExperiment* paradigm, const QStrin
 {
     // A file that did not load is left alone until it changes: loading it again at every listing
     // would only name it on the console once more each time.
-    const ReadStamp stamp = stampOf(path);
     if (unreadableFiles.contains(path) && !fileChangedSince(path, unreadableFiles.value(path)))
         return nullptr;
+    const ReadStamp stamp = stampOf(path);
     Experiment_Stats* record = paradigm->createStats(path);
     if (record->metaDescriptor()->lastLoadError().isEmpty()) {
         unreadableFiles.remove(path);

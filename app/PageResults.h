@@ -45,8 +45,8 @@ class TrackDataFile;
 // chosen, when it is exported and, while the page is shown, once a second, so that a run that
 // ended shows its whole duration, figures and video, and a run still recorded its figures as
 // last saved. Reading a run again leaves the focus, the chosen rows, the sort, the replay and an
-// animal or comment being typed where they are. It works
-// on the process's model (KestrumModel::instance), which must exist.
+// animal or comment being typed where they are. It works on the process's model
+// (KestrumModel::instance), which must exist.
 // User-interface thread only.
 class PageResults : public BasePage
 {
