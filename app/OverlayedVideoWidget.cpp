@@ -103,6 +103,7 @@ void OverlayedVideoWidget::connectTransport()
     connections << connect(slider, &QSlider::sliderReleased, this, &OverlayedVideoWidget::onSliderReleased);
     connections << connect(slider, &DirectJumpSlider::sliderJump, this, &OverlayedVideoWidget::onSliderJump);
     connections << connect(slider, &QSlider::sliderMoved, this, &OverlayedVideoWidget::onSliderMoved);
+    connections << connect(slider, &QSlider::actionTriggered, this, &OverlayedVideoWidget::onSliderAction);
 }
 
 void OverlayedVideoWidget::connectPlayer()
@@ -222,13 +223,12 @@ void OverlayedVideoWidget::setDuration(qint64 ms)
     updateButtons();
 }
 
+// By frame number: where a frame's time is not a whole number of milliseconds, a step of
+// milliseconds from the place told would skip frames or stay on one.
 void OverlayedVideoWidget::stepFrames(int direction)
 {
-    const double frameRate = player->frameRate();
-    if (!(frameRate > 0))
-        return;
-    const qint64 step = qint64(1000 / frameRate);
-    seek(std::clamp<qint64>(player->position() + step * direction, 0, duration), true);
+    if (player->frameRate() > 0)
+        seek(player->placeFramesAway(direction), true);
 }
 
 void OverlayedVideoWidget::setFrameSteppingEnabled(bool enabled)
@@ -324,11 +324,34 @@ void OverlayedVideoWidget::onSliderJump(int position)
         setPlaying(true);
 }
 
-// Follows the handle while it is held, whether the press jumped it there or took it up.
+// The picture follows the handle while it is held, whether the press jumped it there or took it
+// up; the player drops the places it has not reached yet for the latest.
 void OverlayedVideoWidget::onSliderMoved(int position)
 {
     if (slider->isSliderDown())
         seek(position, true);
+}
+
+// A key seeks as a click does, a step key by one frame at least: a step of the slider can be
+// shorter than a frame.
+void OverlayedVideoWidget::onSliderAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
+        seek(std::max<qint64>(slider->sliderPosition(), player->placeFramesAway(1)), true);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub:
+        seek(std::min<qint64>(slider->sliderPosition(), player->placeFramesAway(-1)), true);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+    case QAbstractSlider::SliderToMaximum:
+        seek(slider->sliderPosition(), true);
+        break;
+    default:
+        break;
+    }
 }
 
 void OverlayedVideoWidget::onSliderReleased()
@@ -344,9 +367,11 @@ void OverlayedVideoWidget::onVideoLoaded()
     updateFrameButtons();
 }
 
+// A held handle stays under the pointer: the frame on screen takes only the overlay along.
 void OverlayedVideoWidget::onPositionChanged(qlonglong ms)
 {
-    seek(ms, false);
+    if (!slider->isSliderDown())
+        seek(ms, false);
     syncCurrentOverlay(ms);
     updateFrameButtons();
 }

@@ -27,6 +27,9 @@ class VideoPlayer;
 // the pause button leave it paused. A new video starts paused at 0 once it is loaded. The overlay
 // shown draws the record of the frame on screen, whatever was played before: it follows the
 // position, and is taken there again when a video is loaded or a track or video start is set.
+// At rest the slider and the time show the place of the frame on screen; a handle held follows
+// the pointer, and the picture and overlay follow the handle. The slider's keys seek as a click
+// does.
 class OverlayedVideoWidget : public QWidget
 {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
     // seekPlayer, the player goes there and stays paused.
     void seek(qint64 ms, bool seekPlayer);
     void setDuration(qint64 ms);
-    // One frame on (+1) or back (-1); nothing while the frame rate is unknown.
+    // One frame on (+1) or back (-1) from the frame shown; nothing while the frame rate is unknown.
     void stepFrames(int direction);
     void setFrameSteppingEnabled(bool enabled);
     void updateFrameButtons();
@@ -77,6 +80,7 @@ private:
     void onPauseClicked();
     void onSliderJump(int position);
     void onSliderMoved(int position);
+    void onSliderAction(int action);
     void onSliderReleased();
     void onVideoLoaded();
     void onPositionChanged(qlonglong ms);

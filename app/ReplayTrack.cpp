@@ -142,6 +142,13 @@ qint64 ReplayTrack::videoOffset(qint64 videoStartMs) const
     return saturated(__int128(videoStartMs) - *firstStamp);
 }
 
+// The last record is shown for one mean interval, as long as the frame it was taken with.
+qint64 ReplayTrack::lastRecordEnd() const
+{
+    const qsizetype intervals = times.size() - 1;
+    return saturated(__int128(times.last()) + (intervals > 0 ? times.last() / intervals : 0));
+}
+
 // From a guess made as if the records were evenly spread, to the last record taken by `target`
 // (ms from the first record).
 int ReplayTrack::walkToRecord(qint64 target, qsizetype guess) const
@@ -155,7 +162,7 @@ int ReplayTrack::walkToRecord(qint64 target, qsizetype guess) const
     }
     for (qsizetype i = guess;; ++i) {
         if (i + 1 == times.size())
-            return int(times.size());
+            return target < lastRecordEnd() ? int(i) : int(times.size());
         if (times.at(i + 1) > target)
             return int(i);
         if (times.at(i + 1) == target)

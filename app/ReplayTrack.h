@@ -38,7 +38,8 @@ public:
     bool load(const TrackDataFile& file, const std::function<bool()>& goOn, const RecordVisitor& visit = {});
 
     // The index of the record shown at `position` of a video `duration` long (both ms): the
-    // last record taken by then, one past the last record after the end of the track, and -1
+    // last record taken by then, one past the last record once a mean interval has passed
+    // after it (the end of the track), and -1
     // before the first. The video is taken to begin with the first record unless the wall-clock
     // time of its beginning is given (ms since the epoch; 0 when not known); then no record taken
     // by that time is shown, since the video's first picture came after it. A legacy track
@@ -56,6 +57,7 @@ private:
     void placeRecords(const QList<std::optional<qint64>>& stamps);
     qint64 videoOffset(qint64 videoStartMs) const;
     int walkToRecord(qint64 target, qsizetype guess) const;
+    qint64 lastRecordEnd() const;
 
     QList<quint32> keys;
     bool legacy = false;

@@ -20,13 +20,15 @@ namespace ZCV {
 // Plays a local video file inside the widget, painted aspect-fitted on a dark background, and
 // tells where on screen the video lies (resized) so that overlays can be drawn over it in
 // video coordinates. Loading a file or seeking shows the frame there and stays paused until
-// play() is asked for. While it rests on a frame, the position it tells is that frame's own
-// place, wherever the seek asked to go: the back ends land on different frames for a place
-// inside a frame's time (GStreamer on the frame there, FFmpeg on the next one). A seek at or
-// past the last frame's start shows the last frame: the back ends show nothing past it.
+// play() is asked for; so does a pause, on the frame on screen, and the end of the video, on the
+// last frame shown. At rest, the position it tells is the place of the frame on screen: the
+// first whole millisecond of that frame's time. A seek shows the frame whose time holds the
+// place asked for, the last frame at or past its start; a seek asked for while another waits
+// for its frame replaces any other one waiting, so that the latest place wins.
 //
 // The stream's size and rate come from the media's metadata when the back end gives them at
-// loading (FFmpeg does, GStreamer not always), else from the first decoded frame.
+// loading (FFmpeg does, GStreamer not always), else from the first decoded frame. Until the
+// rate is known, places are taken as they are, not as frames.
 class VideoPlayer : public QWidget
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ public:
     QSize videoSize() const;
     QString source() const;
     QRect videoRect() const;
+    // The place of the frame `frames` on from the one shown, or from the one a seek is on its
+    // way to, kept inside the video; the position while the rate is not known.
+    qint64 placeFramesAway(int frames) const;
     // Paints the frames in grey levels.
     void setGrayscale(bool on);
 
@@ -69,15 +74,27 @@ private:
     void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
     void onBackEndPosition(qint64 ms);
     void onVideoFrame(const QVideoFrame& frame);
-    qint64 landingPlace(const QVideoFrame& videoFrame) const;
-    bool isOfThePlaceHeld(const QVideoFrame& videoFrame) const;
-    void tellPlaceShown(const QVideoFrame& videoFrame);
-    qint64 lastFramePlace() const;
+    void showFrame(const QVideoFrame& frame);
+    void land(int index, qint64 place);
+    void startSeek(qint64 place);
+    bool isSeeking() const;
+    void holdFrameOnScreen();
+    void rest(int index, qint64 place);
+    qint64 landingPlace(const QVideoFrame& videoFrame, int index) const;
+    bool isOfTheFrameHeld(const QVideoFrame& videoFrame, int index) const;
     bool renewSeekCutOffByTheEnd();
     void takeMetaData();
     void setStreamSize(QSize size);
     void setStreamRate(double rate);
     void placeVideo();
+
+    int frameIndexOf(const QVideoFrame& videoFrame) const;
+    qint64 placeOf(const QVideoFrame& videoFrame, int index) const;
+    int frameIndexAt(qint64 ms) const;
+    qint64 placeOfFrame(int index) const;
+    qint64 backEndPlace(qint64 place) const;
+    int lastFrameIndex() const;
+    qint64 restingPlace(qint64 ms) const;
 
     QMediaPlayer* player;
     QVideoSink* sink;
@@ -90,9 +107,12 @@ private:
     double streamRate = 0;
     bool pauseOnNextFrame = true;
     qint64 soughtMs = -1;      // while a seek waits for its frame
+    qint64 nextSoughtMs = -1;  // a seek asked for meanwhile, made once that frame is shown
     bool holdingFrame = false; // paused on a frame of its own accord
-    qint64 heldMs = 0;         // where the frame held is
-    qint64 shownMs = -1;       // the place of the frame held, as told; -1 before one is told
+    qint64 heldMs = 0;         // the place of the frame held
+    int heldFrame = -1;        // its index; -1 while the rate is not known
+    int shownFrame = -1;       // the index of the frame on screen; -1 when not known
+    qint64 shownFrameMs = -1;  // and its place
     bool seekRenewed = false;
     bool controlEnabled = true;
     bool loadAnnounced = false;

@@ -1,4 +1,5 @@
 #include "ApparatusTestMain.h"
+#include "ChildScenario.h"
 #include "Clock.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
@@ -14,6 +15,7 @@
 #include "RecordingDevice.h"
 #include "ReplayTrack.h"
 #include "ShadowMapOverlayWidget.h"
+#include "TextHelper.h"
 #include "TrackDataFile.h"
 #include "TrackFrame.h"
 #include "VideoPlayer.h"
@@ -249,6 +251,33 @@ bool near(const QColor& one, const QColor& other)
            && qAbs(one.blue() - other.blue()) <= 3 && qAbs(one.alpha() - other.alpha()) <= 3;
 }
 
+// The back end the players take: FFmpeg here, GStreamer in the child that checks the transport
+// with it.
+const char* mediaBackEnd = "ffmpeg";
+constexpr char childLogVariable[] = "KESTRUM_TEST_REPLAY_LOG";
+// There the animal overlay alone: how an overlay follows the position is the same on both.
+constexpr const char* transportChecks[] = {"pausedStartShowsTheRecordOfTheFrameOnScreen:blob", "aSeekRestsOnOneFrame",
+                                           "aHeldHandleTakesThePictureAlong"};
+
+bool everyOverlay()
+{
+    return qstrcmp(mediaBackEnd, "ffmpeg") == 0;
+}
+
+QString timeText(qint64 ms)
+{
+    return TextHelper::TimeToText(ms / 1000.0, true);
+}
+
+// The transport bar's time of the position; its other labels are set apart.
+QString positionLabelText(const QWidget& widget)
+{
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        if (label->objectName() != QLatin1String("subtext"))
+            return label->text();
+    return {};
+}
+
 bool showsLabel(const QWidget& widget, const QString& text)
 {
     const QList<QLabel*> labels = widget.findChildren<QLabel*>();
@@ -417,7 +446,7 @@ private slots:
     void initTestCase()
     {
         // GStreamer's PulseAudio device monitor keeps allocations the leak checker cannot place.
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        qputenv("QT_MEDIA_BACKEND", mediaBackEnd);
         QVERIFY(folder.isValid());
         runTrack = writeRun(folder.filePath(QStringLiteral("short")), records, runFrame);
         unseenStartTrack = writeUnseenStart(folder.filePath(QStringLiteral("unseen-start.tdata")));
@@ -451,7 +480,8 @@ private slots:
         QTest::newRow("while unseen") << run << qint64(0) << qint64(490) << qint64(2000) << 12;
         QTest::newRow("seen again") << run << qint64(0) << qint64(600) << qint64(2000) << 15;
         QTest::newRow("last record") << run << qint64(0) << qint64(1960) << qint64(2000) << 49;
-        QTest::newRow("past the last") << run << qint64(0) << qint64(1990) << qint64(2000) << 50;
+        QTest::newRow("in the last record's frame") << run << qint64(0) << qint64(1990) << qint64(2000) << 49;
+        QTest::newRow("past the last") << run << qint64(0) << qint64(2000) << qint64(2000) << 50;
         QTest::newRow("unseen at the start") << unseenStart << qint64(0) << qint64(210) << qint64(2000) << 5;
         QTest::newRow("first sighting") << unseenStart << qint64(0) << qint64(410) << qint64(2000) << 10;
         QTest::newRow("video begins with the run") << run << runStartMs << qint64(0) << qint64(2000) << 1;
@@ -508,7 +538,7 @@ private slots:
         QVERIFY(showsBlobOf(20));
         overlay.setVideoStart(0);
         // Nothing for a record without the animal, nor past the last record.
-        for (qint64 position : {qint64(12 * recordMs), qint64(1999)}) {
+        for (qint64 position : {qint64(12 * recordMs), qint64(2000)}) {
             overlay.syncToPosition(position, 2000);
             QVERIFY(blank(picture(overlay)));
         }
@@ -832,42 +862,78 @@ private slots:
     void aSeekRestsOnOneFrame_data()
     {
         QTest::addColumn<OverlayedVideoWidget::OverlayOptions>("option");
-        QTest::addColumn<qint64>("place"); // -1: the slider's end
-        QTest::addColumn<bool>("stepOn");
-        const QList<std::pair<const char*, OverlayedVideoWidget::OverlayOptions>> options = {
-            {"blob", OverlayedVideoWidget::Blob},
-            {"track", OverlayedVideoWidget::Track},
-            {"heat map", OverlayedVideoWidget::Shadow}};
+        QTest::addColumn<QString>("how");  // drag, step, key, play, "play, drag" or pause
+        QTest::addColumn<qint64>("place"); // dragged to; -1: the slider's end
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("frame"); // at rest; -1: the frame paused on
+        QList<std::pair<const char*, OverlayedVideoWidget::OverlayOptions>> options = {
+            {"blob", OverlayedVideoWidget::Blob}};
+        if (everyOverlay())
+            options += {{"track", OverlayedVideoWidget::Track}, {"heat map", OverlayedVideoWidget::Shadow}};
+        const int last = recordedFrames - 1;
+        const qint64 inFrame20 = 20 * recordMs + 10;
         for (const auto& [name, option] : options) {
-            QTest::addRow("%s, a frame's start", name) << option << qint64(20 * recordMs) << false;
-            QTest::addRow("%s, a quarter into a frame", name) << option << qint64(20 * recordMs + 10) << false;
-            QTest::addRow("%s, three quarters into a frame", name) << option << qint64(30 * recordMs + 30) << false;
-            QTest::addRow("%s, the slider's end", name) << option << qint64(-1) << false;
-            QTest::addRow("%s, a frame on from inside a frame", name) << option << qint64(20 * recordMs + 10) << true;
+            QTest::addRow("%s, a frame's start", name) << option << "drag" << qint64(20 * recordMs) << 0 << 20;
+            QTest::addRow("%s, a quarter into a frame", name) << option << "drag" << inFrame20 << 0 << 20;
+            QTest::addRow("%s, three quarters into a frame", name)
+                << option << "drag" << qint64(30 * recordMs + 30) << 0 << 30;
+            QTest::addRow("%s, the slider's end", name) << option << "drag" << qint64(-1) << 0 << last;
+            QTest::addRow("%s, a frame on from inside a frame", name) << option << "step" << inFrame20 << 0 << 21;
+            QTest::addRow("%s, played to the end", name) << option << "play" << qint64(0) << 0 << last;
+            QTest::addRow("%s, dragged after the end", name) << option << "play, drag" << inFrame20 << 0 << 20;
+            QTest::addRow("%s, paused in play", name) << option << "pause" << qint64(0) << 0 << -1;
         }
+        // The recording began with the run's second picture.
+        const QList<std::tuple<const char*, Qt::Key, int>> keys = {
+            {"End", Qt::Key_End, last}, {"Home", Qt::Key_Home, 1},       {"Right", Qt::Key_Right, 21},
+            {"Left", Qt::Key_Left, 19}, {"Page Up", Qt::Key_PageUp, 21}, {"Page Down", Qt::Key_PageDown, 19}};
+        for (const auto& [name, key, frame] : keys)
+            QTest::addRow("blob, the %s key", name)
+                << OverlayedVideoWidget::Blob << "key" << inFrame20 << int(key) << frame;
     }
 
-    // The handle dragged to a place of the recorded run, and let go (and a frame step from there):
-    // at rest, the picture, the slider and the overlay are at one frame, the overlay drawing that
-    // frame's record; at the slider's end that is the last frame.
+    // The handle dragged to a place of the recorded run and let go, then a frame step or a key on
+    // the slider from there; or the run played to the end, or paused while it plays: at rest, the
+    // picture, the slider and the overlay are at one frame, the overlay drawing that frame's
+    // record.
     void aSeekRestsOnOneFrame()
     {
         QFETCH(OverlayedVideoWidget::OverlayOptions, option);
+        QFETCH(QString, how);
         QFETCH(qint64, place);
-        QFETCH(bool, stepOn);
+        QFETCH(int, key);
+        QFETCH(int, frame);
         skipPlayersUnderThreadSanitizer();
         TrackDataFile file;
         const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, option);
         QVERIFY(widget);
         auto* slider = widget->findChild<DirectJumpSlider*>();
-        QSignalSpy states(widget->findChild<ZCV::VideoPlayer*>(), &ZCV::VideoPlayer::playbackStateChanged);
-        slider->setSliderDown(true);
-        slider->setSliderPosition(place < 0 ? slider->maximum() : int(place));
-        slider->setSliderDown(false);
-        if (stepOn) {
-            QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+        auto* player = widget->findChild<ZCV::VideoPlayer*>();
+        QSignalSpy states(player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(player, &ZCV::VideoPlayer::videoFinished);
+        const bool plays = how.startsWith(QLatin1String("play")) || how == QLatin1String("pause");
+        if (plays) {
+            click(*widget, "Play");
+            if (how == QLatin1String("pause")) {
+                QTRY_VERIFY_WITH_TIMEOUT(player->position() > 20 * recordMs, generous);
+                click(*widget, "Pause");
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+            }
+        }
+        if (!plays || how.endsWith(QLatin1String("drag"))) {
+            slider->setSliderDown(true);
+            slider->setSliderPosition(place < 0 ? slider->maximum() : int(place));
+            slider->setSliderDown(false);
+        }
+        if (how == QLatin1String("step") || how == QLatin1String("key")) {
+            // The place told at the start can still be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states) && slider->value() == player->position(), generous);
             states.clear();
-            widget->stepFrames(1);
+            if (key != 0)
+                QTest::keyClick(slider, Qt::Key(key));
+            else
+                widget->stepFrames(1);
         }
         const auto atRest = [&] {
             if (!endsPaused(states))
@@ -875,16 +941,90 @@ private slots:
             const QString off = overlayOffTheFrame(*widget);
             if (!off.isEmpty())
                 return off;
-            const int frame = screenOf(*widget, *shownOverlay(*widget)).frame;
-            if (slider->value() / recordMs != frame)
-                return QStringLiteral("frame %1 on screen, the slider at %2 ms").arg(frame).arg(slider->value());
-            const int expected = place < 0 ? recordedFrames - 1 : int(place / recordMs) + (stepOn ? 1 : 0);
-            if (frame < expected || frame > expected + 1)
-                return QStringLiteral("frame %1 on screen, sought %2").arg(frame).arg(expected);
+            const int shown = screenOf(*widget, *shownOverlay(*widget)).frame;
+            if (slider->value() != player->position() || positionLabelText(*widget) != timeText(slider->value()))
+                return QStringLiteral("frame %1 on screen, the slider at %2 ms, the player at %3 ms")
+                    .arg(shown)
+                    .arg(slider->value())
+                    .arg(player->position());
+            if (frame >= 0 && shown != frame)
+                return QStringLiteral("frame %1 on screen, sought %2").arg(shown).arg(frame);
             return QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(atRest(), QString(), generous);
+        if (how.startsWith(QLatin1String("play")))
+            QCOMPARE(finished.size(), 1);
         widget->setTrackFile(nullptr);
+    }
+
+    void aHeldHandleTakesThePictureAlong_data()
+    {
+        QTest::addColumn<OverlayedVideoWidget::OverlayOptions>("option");
+        QTest::addColumn<QList<int>>("percents"); // where the pointer is held, in turn
+        QTest::newRow("blob, on") << OverlayedVideoWidget::Blob << QList<int>{20, 35, 50, 60};
+        QTest::newRow("blob, on and back") << OverlayedVideoWidget::Blob << QList<int>{60, 35, 20};
+        if (everyOverlay())
+            QTest::newRow("heat map, on") << OverlayedVideoWidget::Shadow << QList<int>{20, 50};
+    }
+
+    // The handle pressed and held at places of the recorded run in turn: the handle and the time
+    // stay under the pointer, the picture goes to the frame there, and the overlay draws the
+    // record of the frame on screen; let go, it rests there.
+    void aHeldHandleTakesThePictureAlong()
+    {
+        QFETCH(OverlayedVideoWidget::OverlayOptions, option);
+        QFETCH(QList<int>, percents);
+        skipPlayersUnderThreadSanitizer();
+        TrackDataFile file;
+        const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, option);
+        QVERIFY(widget);
+        auto* slider = widget->findChild<DirectJumpSlider*>();
+        QSignalSpy states(widget->findChild<ZCV::VideoPlayer*>(), &ZCV::VideoPlayer::playbackStateChanged);
+        const auto pointerAt = [&](int percent) {
+            return QPoint(slider->width() * percent / 100, slider->height() / 2);
+        };
+        QTest::mousePress(slider, Qt::LeftButton, {}, pointerAt(0));
+        QPoint pointer;
+        int held = 0;
+        const auto follows = [&] {
+            const int shown = screenOf(*widget, *shownOverlay(*widget)).frame;
+            if (slider->value() != held || positionLabelText(*widget) != timeText(held))
+                return QStringLiteral("the handle at %1 ms, the pointer at %2 ms").arg(slider->value()).arg(held);
+            if (shown != slider->value() / recordMs)
+                return QStringLiteral("frame %1 on screen, the handle at %2 ms").arg(shown).arg(slider->value());
+            return overlayOffTheFrame(*widget);
+        };
+        for (const int percent : percents) {
+            pointer = pointerAt(percent);
+            QTest::mouseMove(slider, pointer);
+            held = slider->value();
+            QTRY_COMPARE_WITH_TIMEOUT(follows(), QString(), generous);
+        }
+        const int letGo = slider->value() / recordMs;
+        states.clear();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, pointer);
+        QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+        QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
+        QCOMPARE(screenOf(*widget, *shownOverlay(*widget)).frame, letGo);
+        QCOMPARE(slider->value() / recordMs, letGo);
+        widget->setTrackFile(nullptr);
+    }
+
+    // The transport checks once more with GStreamer, the program's back end, which a process
+    // chooses once: in a child.
+    void transportWithGStreamer()
+    {
+        skipPlayersUnderThreadSanitizer();
+        const QString log = folder.filePath(QStringLiteral("gstreamer.txt"));
+        qputenv(childLogVariable, QFile::encodeName(log));
+        // GStreamer's PulseAudio device monitor leaves allocations whose stacks, unwound in full,
+        // reach GStreamer and its suppression.
+        const ChildChecks child = runChildChecks(QStringLiteral("gstreamer"), log, ":fast_unwind_on_malloc=0",
+                                                 12 * generous, "passed, 0 failed");
+        if (!child.passed) // the whole story: a check's message is cut at a thousand characters
+            qWarning().noquote() << child.log << "\nThe child's error output:\n" << child.errorOutput;
+        QVERIFY2(!child.timedOut, "the child took longer than it was given; its log is above");
+        QVERIFY2(child.passed, "the child's log is above");
     }
 
     // The recorded run opened while the Track overlay is chosen: paused at the start, and paused
@@ -963,6 +1103,17 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    if (qEnvironmentVariable(ChildScenarioVariable) == QLatin1String("gstreamer")) {
+        mediaBackEnd = "gstreamer";
+        const QString log = qEnvironmentVariable(childLogVariable) + QStringLiteral(",txt");
+        QByteArrayList arguments{argv[0], "-o", QFile::encodeName(log)};
+        for (const char* check : transportChecks)
+            arguments << check;
+        std::vector<char*> childArgv;
+        for (QByteArray& argument : arguments)
+            childArgv.push_back(argument.data());
+        return execThenEnd<ReplayOverlaysTest>(int(childArgv.size()), childArgv.data(), ApparatusThread::end);
+    }
     return execThenEnd<ReplayOverlaysTest>(argc, argv, ApparatusThread::end);
 }
 

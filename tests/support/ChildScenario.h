@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -80,6 +81,31 @@ inline ChildOutcome runChildScenario(const QString& scenario, int timeoutMs = 60
     if (child.pid < 0)
         return {true, -1, QStringLiteral("no child could be started")};
     return awaitChild(child, timeoutMs, killAtMark);
+}
+
+// A child that runs Qt Test checks of its own, writing their log to a file.
+struct ChildChecks
+{
+    bool passed = false; // it ended well and its log holds the mark of success
+    bool timedOut = false;
+    QByteArray log;
+    QString errorOutput;
+};
+
+// Runs the scenario with `sanitizerOptions` added to the AddressSanitizer's, and reads the log
+// the child wrote to `logPath`.
+inline ChildChecks runChildChecks(const QString& scenario, const QString& logPath, const QByteArray& sanitizerOptions,
+                                  int timeoutMs, const QByteArray& passedMark)
+{
+    const QByteArray ownOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", ownOptions + sanitizerOptions);
+    const ChildOutcome outcome = runChildScenario(scenario, timeoutMs);
+    qputenv("ASAN_OPTIONS", ownOptions);
+    QFile report(logPath);
+    report.open(QIODevice::ReadOnly);
+    ChildChecks checks{false, outcome.timedOut, report.readAll(), outcome.errorOutput};
+    checks.passed = !outcome.crashed && outcome.exitCode == 0 && checks.log.contains(passedMark);
+    return checks;
 }
 
 // The work of a thread that must certainly still be running when it is destroyed: tells

@@ -73,6 +73,31 @@ int shownInput(ZCV::VideoPlayer& player)
     const QImage shown = player.grab().toImage().copy(player.videoRect()).convertToFormat(QImage::Format_RGB32);
     return CodedFrames::numberIn(QImageToCvMat(shown));
 }
+
+// Videos whose frames carry their own number, none starting on a whole millisecond but every
+// third (30 frames/s) or thirtieth (29.97 frames/s).
+constexpr int numberedFrames = 30;
+const QList<std::pair<const char*, double>> numberedVideos = {{"thirty.mp4", 30.0}, {"ntsc.mp4", 30000.0 / 1001}};
+
+QString videoIn(const QString& file)
+{
+    return QDir(qEnvironmentVariable(videoFolderVariable)).filePath(file);
+}
+
+// What is wrong with the player resting on a numbered video's frame; empty when it rests there
+// paused, the place it tells inside that frame's time.
+QString restingOffFrame(ZCV::VideoPlayer& player, const QSignalSpy& states, int frame)
+{
+    const int shown = shownInput(player);
+    const double frameOfPlace = player.position() * player.frameRate() / 1000.0;
+    if (!endsPaused(states) || shown != frame || frameOfPlace < frame - 1e-6 || frameOfPlace >= frame + 1)
+        return QStringLiteral("%1: frame %2 shown, told at %3 ms; frame %4 wanted")
+            .arg(endsPaused(states) ? "paused" : "not paused")
+            .arg(shown)
+            .arg(player.position())
+            .arg(frame);
+    return {};
+}
 } // namespace
 
 // Run in a child process per back end, which is chosen once per process.
@@ -165,6 +190,72 @@ private slots:
         QVERIFY(endsPaused(states));
     }
 
+    // A frame step from the frame shown, each way, and its told place sought again: the back ends
+    // show different frames for a place inside a frame's time, and neither for a place past the
+    // last frame's start; the player shows the frame sought on both, and at the end the last.
+    void framesStartingBetweenMilliseconds_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const auto& [file, rate] : numberedVideos)
+            QTest::newRow(qPrintable(QStringLiteral("%1 frames/s").arg(rate, 0, 'f', 2))) << QString(file);
+    }
+
+    void framesStartingBetweenMilliseconds()
+    {
+        QFETCH(QString, file);
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        player.setSource(videoIn(file));
+        QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+        const auto seeksTo = [&](qint64 place, int frame) {
+            states.clear();
+            player.setPosition(place);
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+        };
+        for (int frame = 1; frame <= 8; ++frame) {
+            seeksTo(player.placeFramesAway(1), frame);
+            seeksTo(player.position(), frame);
+        }
+        for (int frame = 7; frame >= 0; --frame)
+            seeksTo(player.placeFramesAway(-1), frame);
+        seeksTo(player.duration(), numberedFrames - 1);
+        seeksTo(player.placeFramesAway(1), numberedFrames - 1);
+        seeksTo(player.placeFramesAway(-1), numberedFrames - 2);
+        seeksTo(player.position() + 1, numberedFrames - 2);
+    }
+
+    // Paused in play, the player rests on the frame on screen, which the frames decoded before the
+    // pause do not replace; played to the end, on the last frame, as paused; played again, it
+    // plays from the start.
+    void pauseAndEndRestOnTheFrameOnScreen()
+    {
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        QSignalSpy positions(&player, &ZCV::VideoPlayer::positionChanged);
+        const auto restsOnTheFrameShown = [&] {
+            const int frame = int(player.position() * player.frameRate() / 1000.0 + 1e-6);
+            return restingOffFrame(player, states, frame);
+        };
+        player.setPosition(0);
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 300, generous);
+        player.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(restsOnTheFrameShown(), QString(), generous);
+        QTest::qWait(300);
+        QCOMPARE(restsOnTheFrameShown(), QString());
+        QVERIFY(finished.isEmpty());
+
+        for (int played = 1; played <= 2; ++played) {
+            positions.clear();
+            player.play();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), played, generous);
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, numberedFrames - 1), QString(), generous);
+            QCOMPARE(positions.last().at(0).toLongLong(), player.position());
+        }
+        QVERIFY(std::any_of(positions.cbegin(), positions.cend(),
+                            [](const QVariantList& told) { return told.at(0).toLongLong() < 500; }));
+    }
+
     void greyLevels()
     {
         const int shown = shownInput(player);
@@ -213,6 +304,11 @@ private slots:
         QCOMPARE(killed, inputsInPlace.mid(0, killed.size()));
         QCOMPARE(VideoRecorder::cutVideo(folder.filePath("video.mp4"), folder.filePath("video.avi"), {{0, 49}}),
                  size_t(1));
+        QList<cv::Mat> numbered;
+        for (int n = 0; n < numberedFrames; ++n)
+            numbered << CodedFrames::frame(n, cv::Size(640, 480));
+        for (const auto& [file, rate] : numberedVideos)
+            QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath(file), numbered, rate, QSize(640, 480)));
     }
 
     void playsWithEveryBackEnd_data()
@@ -239,19 +335,13 @@ private slots:
         qputenv("QT_MEDIA_BACKEND", backEnd);
         qputenv(videoFolderVariable, QFile::encodeName(folder.path()));
         qputenv("KESTRUM_TEST_PLAYER_LOG", QFile::encodeName(log));
-        const QByteArray ownOptions = qgetenv("ASAN_OPTIONS");
-        qputenv("ASAN_OPTIONS", ownOptions + sanitizerOptions);
-        const ChildOutcome outcome = runChildScenario(QStringLiteral("player"), 4 * generous);
-        qputenv("ASAN_OPTIONS", ownOptions);
-        QFile report(log);
-        report.open(QIODevice::ReadOnly);
-        const QByteArray checks = report.readAll();
-        const bool passed = !outcome.crashed && outcome.exitCode == 0 && checks.contains("Totals: 10 passed, 0 failed");
-        if (!passed) // the whole story: a check's message is cut at a thousand characters
-            qWarning().noquote() << withoutDecoderProbes(checks) << "\nThe child's error output:\n"
-                                 << outcome.errorOutput;
-        QVERIFY2(!outcome.timedOut, "the child took longer than it was given; its log is above");
-        QVERIFY2(passed, "the child's log is above");
+        const ChildChecks child = runChildChecks(QStringLiteral("player"), log, sanitizerOptions, 4 * generous,
+                                                 "Totals: 13 passed, 0 failed");
+        if (!child.passed) // the whole story: a check's message is cut at a thousand characters
+            qWarning().noquote() << withoutDecoderProbes(child.log) << "\nThe child's error output:\n"
+                                 << child.errorOutput;
+        QVERIFY2(!child.timedOut, "the child took longer than it was given; its log is above");
+        QVERIFY2(child.passed, "the child's log is above");
     }
 };
 
