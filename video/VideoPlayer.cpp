@@ -77,14 +77,15 @@ void VideoPlayer::unload()
     update();
 }
 
-// After the end the back end has stopped, and plays from the start again.
+// After the end the back end has stopped, and plays from the start again. Asked for before the
+// video is loaded, playback starts once it is.
 void VideoPlayer::play()
 {
     pauseOnNextFrame = false;
     soughtMs = -1;
     nextSoughtMs = -1;
     holdingFrame = false;
-    if (controlEnabled)
+    if (controlEnabled && loadAnnounced)
         player->play();
 }
 
@@ -93,16 +94,23 @@ void VideoPlayer::play()
 // A seek or a load on its way rests on its own frame.
 void VideoPlayer::pause()
 {
-    if (!controlEnabled || holdingFrame)
+    if (!controlEnabled || holdingFrame || !loadAnnounced)
         return;
     player->pause();
-    if (!pauseOnNextFrame && loadAnnounced)
+    if (!pauseOnNextFrame)
         holdFrameOnScreen();
 }
 
+// Until the video is loaded, the back end is left alone, here as in play and pause: once asked
+// to play or pause, it no longer tells that it has loaded it. The seek is made then.
 void VideoPlayer::setPosition(qint64 ms)
 {
     const qint64 place = restingPlace(ms);
+    if (!loadAnnounced) {
+        soughtMs = place;
+        pauseOnNextFrame = true;
+        return;
+    }
     if (isSeeking()) {
         nextSoughtMs = place;
         return;
@@ -217,12 +225,13 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
         emit videoLoaded();
         emit durationChanged(player->duration());
         takeMetaData();
-        // Plays until the first frame is shown, then pauses on it. Started here: the FFmpeg back
-        // end buffers nothing before it is asked to play.
-        if (player->playbackState() != QMediaPlayer::PlayingState) {
-            pauseOnNextFrame = true;
+        // Plays until the first frame is shown, or the frame of a seek asked for meanwhile, then
+        // pauses on it; or plays on, when asked to meanwhile. Started here: the FFmpeg back end
+        // buffers nothing before it is asked to play.
+        if (soughtMs >= 0)
+            startSeek(restingPlace(soughtMs));
+        else if (player->playbackState() != QMediaPlayer::PlayingState)
             player->play();
-        }
     } else if (status == QMediaPlayer::EndOfMedia && loadAnnounced && !renewSeekCutOffByTheEnd()) {
         // Played to the end: GStreamer would show the first frame again once paused, FFmpeg keeps
         // the last one but tells the start. Both rest on the frame on screen.

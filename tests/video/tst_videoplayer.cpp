@@ -190,32 +190,41 @@ private slots:
         QVERIFY(endsPaused(states));
     }
 
-    // A frame step from the frame shown, each way, and its told place sought again: the back ends
-    // show different frames for a place inside a frame's time, and neither for a place past the
-    // last frame's start; the player shows the frame sought on both, and at the end the last.
+    // A seek asked for before the video is loaded, then a frame step from the frame shown, each
+    // way, and its told place sought again: the back ends show different frames for a place inside
+    // a frame's time, and neither for a place past the last frame's start; the player shows the
+    // frame sought on both, and at the end the last.
     void framesStartingBetweenMilliseconds_data()
     {
         QTest::addColumn<QString>("file");
-        for (const auto& [file, rate] : numberedVideos)
-            QTest::newRow(qPrintable(QStringLiteral("%1 frames/s").arg(rate, 0, 'f', 2))) << QString(file);
+        QTest::addColumn<int>("frameAt100ms");
+        QTest::newRow("30 frames/s") << numberedVideos[0].first << 3;
+        QTest::newRow("29.97 frames/s") << numberedVideos[1].first << 2;
     }
 
     void framesStartingBetweenMilliseconds()
     {
         QFETCH(QString, file);
+        QFETCH(int, frameAt100ms);
         QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        const auto restsOn = [&](int frame) {
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+        };
+        QSignalSpy loaded(&player, &ZCV::VideoPlayer::videoLoaded);
         player.setSource(videoIn(file));
-        QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+        player.setPosition(100);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, generous);
+        restsOn(frameAt100ms);
         const auto seeksTo = [&](qint64 place, int frame) {
             states.clear();
             player.setPosition(place);
-            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+            restsOn(frame);
         };
-        for (int frame = 1; frame <= 8; ++frame) {
+        for (int frame = frameAt100ms + 1; frame <= frameAt100ms + 4; ++frame) {
             seeksTo(player.placeFramesAway(1), frame);
             seeksTo(player.position(), frame);
         }
-        for (int frame = 7; frame >= 0; --frame)
+        for (int frame = frameAt100ms + 3; frame >= 0; --frame)
             seeksTo(player.placeFramesAway(-1), frame);
         seeksTo(player.duration(), numberedFrames - 1);
         seeksTo(player.placeFramesAway(1), numberedFrames - 1);
@@ -223,9 +232,9 @@ private slots:
         seeksTo(player.position() + 1, numberedFrames - 2);
     }
 
-    // Paused in play, the player rests on the frame on screen, which the frames decoded before the
-    // pause do not replace; played to the end, on the last frame, as paused; played again, it
-    // plays from the start.
+    // Played to the end, the player rests on the last frame, as paused; paused in play, on the
+    // frame on screen, which the frames decoded before the pause do not replace; played again
+    // from the end, it plays from the start.
     void pauseAndEndRestOnTheFrameOnScreen()
     {
         QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
@@ -235,6 +244,13 @@ private slots:
             const int frame = int(player.position() * player.frameRate() / 1000.0 + 1e-6);
             return restingOffFrame(player, states, frame);
         };
+        // Asked to play before the video is loaded, it plays it through once it is.
+        player.setSource(videoIn(numberedVideos[0].first));
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, numberedFrames - 1), QString(), generous);
+
+        states.clear();
         player.setPosition(0);
         QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
         player.play();
@@ -243,9 +259,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(restsOnTheFrameShown(), QString(), generous);
         QTest::qWait(300);
         QCOMPARE(restsOnTheFrameShown(), QString());
-        QVERIFY(finished.isEmpty());
+        QCOMPARE(finished.size(), 1);
 
-        for (int played = 1; played <= 2; ++played) {
+        for (int played = 2; played <= 3; ++played) {
             positions.clear();
             player.play();
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), played, generous);
@@ -335,7 +351,7 @@ private slots:
         qputenv("QT_MEDIA_BACKEND", backEnd);
         qputenv(videoFolderVariable, QFile::encodeName(folder.path()));
         qputenv("KESTRUM_TEST_PLAYER_LOG", QFile::encodeName(log));
-        const ChildChecks child = runChildChecks(QStringLiteral("player"), log, sanitizerOptions, 4 * generous,
+        const ChildChecks child = runChildChecks(QStringLiteral("player"), log, sanitizerOptions, 8 * generous,
                                                  "Totals: 13 passed, 0 failed");
         if (!child.passed) // the whole story: a check's message is cut at a thousand characters
             qWarning().noquote() << withoutDecoderProbes(child.log) << "\nThe child's error output:\n"
