@@ -24,7 +24,8 @@ namespace ZCV {
 // last frame shown. At rest, the position it tells is the place of the frame on screen: the
 // first whole millisecond of that frame's time. A seek shows the frame whose time holds the
 // place asked for, the last frame at or past its start; a seek asked for while another waits
-// for its frame replaces any other one waiting, so that the latest place wins.
+// for its frame replaces any other one waiting, so that the latest place wins. A seek, play or
+// pause asked for before the video is loaded is carried out once it is.
 //
 // The stream's size and rate come from the media's metadata when the back end gives them at
 // loading (FFmpeg does, GStreamer not always), else from the first decoded frame. Until the
