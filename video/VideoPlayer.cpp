@@ -58,7 +58,6 @@ void VideoPlayer::unload()
     soughtMs = -1;
     nextSoughtMs = -1;
     holdingFrame = false;
-    heldFrame = -1;
     shownFrame = -1;
     shownFrameMs = -1;
     seekRenewed = false;
@@ -116,8 +115,8 @@ void VideoPlayer::setPosition(qint64 ms)
         return;
     }
     // The back end takes a seek to where it is for none: the frame held is told again.
-    if (holdingFrame && place == heldMs) {
-        emit positionChanged(heldMs);
+    if (holdingFrame && place == shownFrameMs) {
+        emit positionChanged(shownFrameMs);
         emit playbackStateChanged(QMediaPlayer::PausedState);
         return;
     }
@@ -151,8 +150,6 @@ qint64 VideoPlayer::placeFramesAway(int frames) const
         from = frameIndexAt(nextSoughtMs);
     else if (isSeeking())
         from = frameIndexAt(soughtMs);
-    else if (holdingFrame && heldFrame >= 0)
-        from = heldFrame;
     else if (from < 0)
         from = frameIndexAt(position());
     return placeOfFrame(std::clamp(from + frames, 0, lastFrameIndex()));
@@ -166,7 +163,7 @@ qint64 VideoPlayer::duration() const
 qint64 VideoPlayer::position() const
 {
     if (holdingFrame)
-        return heldMs;
+        return shownFrameMs;
     return isSeeking() ? soughtMs : player->position();
 }
 
@@ -336,8 +333,6 @@ void VideoPlayer::holdFrameOnScreen()
 void VideoPlayer::rest(int index, qint64 place)
 {
     holdingFrame = true;
-    heldFrame = index;
-    heldMs = place;
     shownFrame = index;
     shownFrameMs = place;
     update();
@@ -362,7 +357,7 @@ bool VideoPlayer::renewSeekCutOffByTheEnd()
         return true;
     }
     seekRenewed = true;
-    const qint64 place = backEndPlace(seeking ? soughtMs : heldMs);
+    const qint64 place = backEndPlace(seeking ? soughtMs : shownFrameMs);
     player->setPosition(place);
     if (seeking)
         player->play();
@@ -374,9 +369,9 @@ bool VideoPlayer::renewSeekCutOffByTheEnd()
 
 bool VideoPlayer::isOfTheFrameHeld(const QVideoFrame& videoFrame, int index) const
 {
-    if (heldFrame >= 0)
-        return index == heldFrame;
-    return videoFrame.startTime() >= 0 && videoFrame.startTime() / 1000 == heldMs;
+    if (shownFrame >= 0)
+        return index == shownFrame;
+    return videoFrame.startTime() >= 0 && videoFrame.startTime() / 1000 == shownFrameMs;
 }
 
 // Where a frame that comes while the player waits to pause leaves it, or -1 to wait on. Frames

@@ -109,9 +109,7 @@ private:
     bool pauseOnNextFrame = true;
     qint64 soughtMs = -1;      // while a seek waits for its frame
     qint64 nextSoughtMs = -1;  // a seek asked for meanwhile, made once that frame is shown
-    bool holdingFrame = false; // paused on a frame of its own accord
-    qint64 heldMs = 0;         // the place of the frame held
-    int heldFrame = -1;        // its index; -1 while the rate is not known
+    bool holdingFrame = false; // paused on the frame on screen of its own accord
     int shownFrame = -1;       // the index of the frame on screen; -1 when not known
     qint64 shownFrameMs = -1;  // and its place
     bool seekRenewed = false;
