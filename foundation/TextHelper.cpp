@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -62,11 +63,14 @@ QString withoutMarksAndCase(QString text)
 } // namespace
 
 namespace TextHelper {
+// Truncated to the millisecond, give or take what a decimal time loses in binary: 5.88 s is held
+// as 5.87999… s, and its millisecond is still the 880th.
 QString TimeToText(double seconds, bool withMilliseconds)
 {
-    const qint64 whole = qint64(seconds);
-    const qint64 milliseconds = qint64((seconds - double(whole)) * 1000.0);
-    const qint64 totalMinutes = qint64(seconds / 60.0);
+    const qint64 totalMilliseconds = qint64(std::floor(seconds * 1000.0 + 1e-6));
+    const qint64 whole = totalMilliseconds / 1000;
+    const qint64 milliseconds = totalMilliseconds % 1000;
+    const qint64 totalMinutes = whole / 60;
     const qint64 hours = totalMinutes / 60;
     const qint64 minutes = totalMinutes - 60 * hours;
     QString text = twoDigits(minutes) + QLatin1Char(':') + twoDigits(whole % 60);

@@ -1,11 +1,15 @@
 #include "VideoPlayer.h"
 
+#include "Clock.h"
+#include "MediaBackEnd.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -15,10 +19,35 @@
 
 namespace ZCV {
 
+namespace {
+
+// How long the player waits for the frame of a load or a seek before it asks the back end again,
+// and how often it asks before it rests on the frame on screen: a back end can drop that frame
+// or show another for the place (GStreamer drops a frame this thread has not taken within 300 ms,
+// as on a busy machine), and the player must never wait for good.
+constexpr int framePatienceMs = 1000;
+constexpr int framesAskedAtMost = 4;
+
+// Until the rate is known, a frame this near the place sought is taken as that place's.
+constexpr qint64 placeToleranceMs = 100;
+
+VideoPlayer::BackEndWays waysOf(MediaBackEnd backEnd)
+{
+    if (backEnd == MediaBackEnd::FFmpeg)
+        return {.seeksWhilePaused = false, .placesAreStamps = true};
+    if (backEnd == MediaBackEnd::GStreamer)
+        return {.seeksWhilePaused = true, .placesAreStamps = false};
+    // Playing to the frame shows it on any back end.
+    return {.seeksWhilePaused = false, .placesAreStamps = false};
+}
+
+} // namespace
+
 VideoPlayer::VideoPlayer(QWidget* parent)
     : QWidget(parent)
     , player(new QMediaPlayer(this))
     , sink(new QVideoSink(this))
+    , frameWait(new QTimer(this))
 {
     const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
     if (!speaker.isNull()) {
@@ -26,21 +55,31 @@ VideoPlayer::VideoPlayer(QWidget* parent)
         player->setAudioOutput(audioOutput);
     }
     player->setVideoSink(sink);
+    frameWait->setSingleShot(true);
+    // Frames already queued when the wait is over are looked at first: one may be the frame awaited.
+    connections << connect(frameWait, &QTimer::timeout, this, &VideoPlayer::onFrameWaitOver, Qt::QueuedConnection);
     connections << connect(player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayer::onMediaStatusChanged,
                            Qt::QueuedConnection);
     connections << connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::onPlaybackStateChanged,
                            Qt::QueuedConnection);
-    connections << connect(player, &QMediaPlayer::positionChanged, this, &VideoPlayer::onBackEndPosition,
-                           Qt::QueuedConnection);
-    connections << connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayer::onVideoFrame,
-                           Qt::QueuedConnection);
+    // Each frame is timed as the back end shows it, in the back end's thread, and handled here.
+    connections << connect(
+        sink, &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame& videoFrame) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, videoFrame, shownAtMs = Clock::system()->monotonicMs()] { onVideoFrame(videoFrame, shownAtMs); },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     unload();
 }
 
+// The back end is stopped first, so that no frame of its threads reaches a player being destroyed.
 VideoPlayer::~VideoPlayer()
 {
-    connections.clear();
     player->stop();
+    connections.clear();
 }
 
 void VideoPlayer::setSource(const QString& path)
@@ -49,18 +88,27 @@ void VideoPlayer::setSource(const QString& path)
         player->pause();
     unload();
     player->setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
-    pauseOnNextFrame = true;
+    phase = path.isEmpty() ? Phase::Empty : Phase::Loading;
 }
 
 void VideoPlayer::unload()
 {
-    loadAnnounced = false;
+    frameWait->stop();
+    phase = Phase::Empty;
+    mediaLoaded = false;
+    pendingPlace = -1;
+    pendingPlay = false;
     soughtMs = -1;
+    soughtFrame = -1;
     nextSoughtMs = -1;
-    holdingFrame = false;
+    framesAsked = 0;
+    finishOnRest = false;
+    atEnd = false;
     shownFrame = -1;
     shownFrameMs = -1;
-    seekRenewed = false;
+    firstStampUs = 0;
+    originUs = 0;
+    ++rests;
     streamSize = QSize();
     streamRate = 0;
     {
@@ -76,69 +124,131 @@ void VideoPlayer::unload()
     update();
 }
 
-// After the end the back end has stopped, and plays from the start again. Asked for before the
-// video is loaded, playback starts once it is.
+// Played from the frame on screen, or, after the end, from the start; a seek on its way plays
+// on from the place sought. Asked for before the video is loaded, playback starts once it is.
 void VideoPlayer::play()
 {
-    pauseOnNextFrame = false;
+    switch (phase) {
+    case Phase::Empty:
+    case Phase::Playing:
+        return;
+    case Phase::Loading:
+        pendingPlay = true;
+        pendingPlace = -1;
+        return;
+    case Phase::Seeking:
+        frameWait->stop();
+        break;
+    case Phase::Resting:
+        if (controlEnabled)
+            player->setPosition(backEndPlace(atEnd ? 0 : shownFrameMs));
+        break;
+    }
+    phase = Phase::Playing;
+    atEnd = false;
     soughtMs = -1;
     nextSoughtMs = -1;
-    holdingFrame = false;
-    if (controlEnabled && loadAnnounced)
+    finishOnRest = false;
+    if (controlEnabled)
         player->play();
 }
 
 // Frames the back end decoded before it paused still come after it: the player rests on the
-// frame on screen, whose place it tells, rather than on the back end's position, which is ahead.
-// A seek or a load on its way rests on its own frame.
+// frame on screen. A seek or a load on its way rests on its own frame.
 void VideoPlayer::pause()
 {
-    if (!controlEnabled || holdingFrame || !loadAnnounced)
+    if (phase == Phase::Loading) {
+        pendingPlay = false;
         return;
-    player->pause();
-    if (!pauseOnNextFrame)
-        holdFrameOnScreen();
+    }
+    if (phase != Phase::Playing)
+        return;
+    if (controlEnabled)
+        player->pause();
+    restOnFrameOnScreen();
+    tellRestLater();
 }
 
-// Until the video is loaded, the back end is left alone, here as in play and pause: once asked
-// to play or pause, it no longer tells that it has loaded it. The seek is made then.
 void VideoPlayer::setPosition(qint64 ms)
 {
     const qint64 place = restingPlace(ms);
-    if (!loadAnnounced) {
-        soughtMs = place;
-        pauseOnNextFrame = true;
+    switch (phase) {
+    case Phase::Empty:
         return;
-    }
-    if (isSeeking()) {
+    case Phase::Loading:
+        pendingPlace = place;
+        pendingPlay = false;
+        return;
+    case Phase::Seeking:
         nextSoughtMs = place;
         return;
-    }
-    // The back end takes a seek to where it is for none: the frame held is told again.
-    if (holdingFrame && place == shownFrameMs) {
-        emit positionChanged(shownFrameMs);
-        emit playbackStateChanged(QMediaPlayer::PausedState);
-        return;
+    case Phase::Resting:
+        // The back end takes a seek to where it is for none: the frame held is told again.
+        if (place == shownFrameMs) {
+            emit positionChanged(shownFrameMs);
+            emit playbackStateChanged(QMediaPlayer::PausedState);
+            return;
+        }
+        break;
+    case Phase::Playing:
+        break;
     }
     startSeek(place);
 }
 
 void VideoPlayer::startSeek(qint64 place)
 {
+    phase = Phase::Seeking;
     soughtMs = place;
+    soughtFrame = streamRate > 0 ? frameIndexAt(place) : -1;
     nextSoughtMs = -1;
-    pauseOnNextFrame = true;
-    holdingFrame = false;
-    seekRenewed = false;
-    if (controlEnabled) {
-        player->setPosition(backEndPlace(place));
-        player->play();
-    }
+    framesAsked = 0;
+    finishOnRest = false;
+    atEnd = false;
+    askForTheFrameSought();
 }
 
-bool VideoPlayer::isSeeking() const
+// A seek made while paused shows its frame without playing, so without dropping it; a seek to
+// where the back end already is shows nothing, so one asked again goes a millisecond on, to
+// the same frame.
+void VideoPlayer::askForTheFrameSought()
 {
-    return pauseOnNextFrame && soughtMs >= 0;
+    ++framesAsked;
+    frameWait->start(framePatienceMs);
+    if (!controlEnabled)
+        return;
+    qint64 target = backEndPlace(soughtMs);
+    if (ways.seeksWhilePaused) {
+        player->pause();
+        if (player->position() == target)
+            ++target;
+        player->setPosition(target);
+    } else {
+        // Qt 6.4's FFmpeg back end, sent to a place while it plays, can stall there on a busy
+        // machine; paused first, it plays from the place.
+        player->pause();
+        player->setPosition(target);
+        player->play();
+    }
+    if (framesAsked == 1)
+        askedAtMs = Clock::system()->monotonicMs();
+}
+
+// A back end played to the frame can drop it, late on a busy machine (FFmpeg does), and play on:
+// a later frame is taken then, one it can have played to from the frame sought by the time it
+// showed it. The frames it had on their way before it was asked (FFmpeg shows some after a seek
+// too) were shown sooner after the ask than their distance from the frame sought takes to play.
+bool VideoPlayer::isTheFrameSought(const QVideoFrame& videoFrame, int index, qint64 shownAtMs) const
+{
+    if (videoFrame.startTime() < 0) // a frame without a time is taken as it comes
+        return true;
+    if (soughtFrame >= 0) {
+        if (index == soughtFrame)
+            return true;
+        const double framesPlayable = double(shownAtMs - askedAtMs) * streamRate / 1000.0;
+        return !ways.seeksWhilePaused && index > soughtFrame && index - soughtFrame <= framesPlayable;
+    }
+    return std::abs(placeOf(videoFrame, index) - soughtMs) <= placeToleranceMs;
 }
 
 qint64 VideoPlayer::placeFramesAway(int frames) const
@@ -148,23 +258,36 @@ qint64 VideoPlayer::placeFramesAway(int frames) const
     int from = shownFrame;
     if (nextSoughtMs >= 0)
         from = frameIndexAt(nextSoughtMs);
-    else if (isSeeking())
+    else if (phase == Phase::Seeking)
         from = frameIndexAt(soughtMs);
     else if (from < 0)
         from = frameIndexAt(position());
     return placeOfFrame(std::clamp(from + frames, 0, lastFrameIndex()));
 }
 
+// The back end's length, less where it places the first frame when its time line starts before.
 qint64 VideoPlayer::duration() const
 {
-    return player->duration();
+    const qint64 whole = player->duration();
+    if (ways.placesAreStamps || whole <= 0)
+        return whole;
+    return std::max<qint64>(0, whole - originUs / 1000);
 }
 
 qint64 VideoPlayer::position() const
 {
-    if (holdingFrame)
-        return shownFrameMs;
-    return isSeeking() ? soughtMs : player->position();
+    switch (phase) {
+    case Phase::Empty:
+        return 0;
+    case Phase::Loading:
+        return std::max<qint64>(0, pendingPlace);
+    case Phase::Seeking:
+        return soughtMs;
+    case Phase::Playing:
+    case Phase::Resting:
+        break;
+    }
+    return std::max<qint64>(0, shownFrameMs);
 }
 
 double VideoPlayer::frameRate() const
@@ -193,6 +316,12 @@ void VideoPlayer::setGrayscale(bool on)
     update();
 }
 
+void VideoPlayer::setBackEndWays(BackEndWays backEndWays)
+{
+    ways = backEndWays;
+    waysSet = true;
+}
+
 void VideoPlayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -211,195 +340,256 @@ void VideoPlayer::resizeEvent(QResizeEvent*)
 
 void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
-    if (!controlEnabled)
+    if (!controlEnabled || phase == Phase::Empty)
         return;
     // Statuses arrive queued: a LoadedMedia left from the file before (its stop), or its end,
-    // may come after the next file was set. A load is announced once, when the player has it
-    // loaded, and no end comes before it.
-    if (status == QMediaPlayer::LoadedMedia && player->mediaStatus() == QMediaPlayer::LoadedMedia && !loadAnnounced
-        && !player->source().isEmpty()) {
-        loadAnnounced = true;
-        emit videoLoaded();
-        emit durationChanged(player->duration());
-        takeMetaData();
-        // Plays until the first frame is shown, or the frame of a seek asked for meanwhile, then
-        // pauses on it; or plays on, when asked to meanwhile. Started here: the FFmpeg back end
-        // buffers nothing before it is asked to play.
-        if (soughtMs >= 0)
-            startSeek(restingPlace(soughtMs));
-        else if (player->playbackState() != QMediaPlayer::PlayingState)
-            player->play();
-    } else if (status == QMediaPlayer::EndOfMedia && loadAnnounced && !renewSeekCutOffByTheEnd()) {
-        // Played to the end: GStreamer would show the first frame again once paused, FFmpeg keeps
-        // the last one but tells the start. Both rest on the frame on screen.
-        holdFrameOnScreen();
-        emit playbackStateChanged(QMediaPlayer::PausedState);
-        emit videoFinished();
+    // may come after the next file was set. The load starts once the player has it loaded, and
+    // no end counts before the first frame.
+    if (status == QMediaPlayer::LoadedMedia && player->mediaStatus() == QMediaPlayer::LoadedMedia
+        && phase == Phase::Loading && !mediaLoaded && !player->source().isEmpty()) {
+        startLoad();
+    } else if (status == QMediaPlayer::EndOfMedia) {
+        // An end while a seek waits is of the play before it, or the back end went past the frame
+        // sought to the end: the frame is asked for again. An end coming while the player rests
+        // is of the play before it too; the picture stays, and where it is the last frame, play
+        // starts again from the start, as after the end.
+        if (phase == Phase::Playing)
+            finishPlay();
+        else if (phase == Phase::Seeking)
+            onFrameWaitOver();
+        else if (phase == Phase::Resting && shownFrame >= lastFrameIndex())
+            atEnd = true;
     }
 }
 
+// The back end's own pauses and stops are the player's business: it tells the rests itself.
 void VideoPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
 {
-    // Holding a frame, the back end stops only at the end, which the player does not follow.
-    if (holdingFrame && state == QMediaPlayer::StoppedState)
-        return;
-    emit playbackStateChanged(state);
-}
-
-// While a seek or a load waits for its frame, the back end tells the place sought before that
-// frame is on screen, and resting on a frame it tells where it was sent to: the frame's own
-// place is told instead.
-void VideoPlayer::onBackEndPosition(qint64 ms)
-{
-    if (!holdingFrame && !pauseOnNextFrame)
-        emit positionChanged(ms);
+    if (phase == Phase::Playing && state == QMediaPlayer::PlayingState)
+        emit playbackStateChanged(state);
 }
 
 // Frames of the file before can come after the next was set, and so can frames decoded before a
 // seek or a pause. While a seek waits, only its own frame is shown; while a frame is held, only
-// that frame, which the back end shows again once it has gone back there.
-void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame)
+// that frame, which the back end can show again.
+void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame, qint64 shownAtMs)
 {
-    if (!videoFrame.isValid() || !loadAnnounced)
+    if (!videoFrame.isValid() || !mediaLoaded)
         return;
     setStreamRate(videoFrame.surfaceFormat().frameRate());
+    if (phase == Phase::Loading) {
+        takeFirstFrame(videoFrame);
+        return;
+    }
     const int index = frameIndexOf(videoFrame);
-    if (holdingFrame) {
+    switch (phase) {
+    case Phase::Playing:
+        // A video still being written plays on past the length known at its load: it ends there.
+        if (isPastTheKnownEnd(index)) {
+            if (controlEnabled)
+                player->pause();
+            finishPlay();
+            return;
+        }
+        // A frame that cannot be read is not on screen, and its place is not told.
+        if (!showFrame(videoFrame))
+            return;
+        shownFrame = index;
+        shownFrameMs = placeOf(videoFrame, index);
+        emit positionChanged(shownFrameMs);
+        return;
+    case Phase::Seeking:
+        if (isTheFrameSought(videoFrame, index, shownAtMs) && showFrame(videoFrame))
+            land(index, index >= 0 ? placeOfFrame(index) : soughtMs);
+        return;
+    case Phase::Resting:
         if (isOfTheFrameHeld(videoFrame, index))
             showFrame(videoFrame);
         return;
-    }
-    if (!pauseOnNextFrame) {
-        showFrame(videoFrame);
-        shownFrame = index;
-        shownFrameMs = placeOf(videoFrame, index);
+    case Phase::Empty:
+    case Phase::Loading:
         return;
     }
-    const qint64 landedMs = landingPlace(videoFrame, index);
-    if (landedMs < 0)
-        return;
-    showFrame(videoFrame);
-    land(index, landedMs);
 }
 
-void VideoPlayer::showFrame(const QVideoFrame& videoFrame)
+// The first frame is asked for paused, which both back ends show; a back end that does not is
+// played to it.
+void VideoPlayer::startLoad()
+{
+    mediaLoaded = true;
+    if (!waysSet)
+        ways = waysOf(loadedMediaBackEnd());
+    takeMetaData();
+    framesAsked = 1;
+    frameWait->start(framePatienceMs);
+    player->pause();
+}
+
+// The video is announced with its first frame on screen, once where the frames' places count
+// from is known: a video's stamps need not start at 0.
+void VideoPlayer::takeFirstFrame(const QVideoFrame& videoFrame)
+{
+    frameWait->stop();
+    player->pause();
+    firstStampUs = std::max<qint64>(0, videoFrame.startTime());
+    originUs = ways.placesAreStamps ? firstStampUs : std::max<qint64>(0, player->position()) * 1000;
+    showFrame(videoFrame);
+    shownFrame = streamRate > 0 ? 0 : -1;
+    announceLoad();
+}
+
+void VideoPlayer::announceLoad()
+{
+    phase = Phase::Resting;
+    shownFrameMs = 0;
+    ++rests;
+    emit videoLoaded();
+    emit durationChanged(duration());
+    if (pendingPlace >= 0)
+        startSeek(restingPlace(pendingPlace));
+    else if (pendingPlay)
+        play();
+    else
+        tellRestLater();
+    pendingPlace = -1;
+    pendingPlay = false;
+}
+
+bool VideoPlayer::showFrame(const QVideoFrame& videoFrame)
 {
     QVideoFrame copy = videoFrame;
     if (!copy.map(QVideoFrame::ReadOnly))
-        return;
+        return false;
     const QImage image = copy.toImage();
     copy.unmap();
+    if (image.isNull())
+        return false;
     {
         QMutexLocker lock(&frameMutex);
         frame = image;
     }
     setStreamSize(image.size());
     update();
+    return true;
 }
 
-// A seek asked for while this one waited is made now; otherwise the player rests here. The
-// back end can play on before the pause takes hold (GStreamer for 300 ms on a busy machine): it
-// goes back to the frame shown.
+// A seek asked for while this one waited is made now; otherwise the player rests here. A back end
+// played to the frame can play on before the pause takes hold: it goes back to the frame shown.
 void VideoPlayer::land(int index, qint64 place)
 {
+    frameWait->stop();
     const qint64 next = nextSoughtMs;
-    pauseOnNextFrame = false;
+    const bool finishes = finishOnRest;
+    phase = Phase::Resting;
     soughtMs = -1;
+    soughtFrame = -1;
     nextSoughtMs = -1;
-    rest(index, place);
+    finishOnRest = false;
+    shownFrame = index;
+    shownFrameMs = place;
+    ++rests;
+    update();
+    emit positionChanged(place);
     if (next >= 0 && next != place) {
         startSeek(next);
         return;
     }
-    if (controlEnabled) {
+    if (controlEnabled && !ways.seeksWhilePaused) {
         player->pause();
         player->setPosition(backEndPlace(place));
     }
     emit playbackStateChanged(QMediaPlayer::PausedState);
-}
-
-// The frame on screen is held where it is, or, before any frame is known, the back end's place.
-void VideoPlayer::holdFrameOnScreen()
-{
-    pauseOnNextFrame = false;
-    soughtMs = -1;
-    nextSoughtMs = -1;
-    if (shownFrameMs >= 0)
-        rest(shownFrame, shownFrameMs);
-    else
-        rest(-1, player->position());
-}
-
-void VideoPlayer::rest(int index, qint64 place)
-{
-    holdingFrame = true;
-    shownFrame = index;
-    shownFrameMs = place;
-    update();
-    emit positionChanged(place);
-}
-
-// A back end that reached the end of the video just before a seek can take its end in after
-// the seek (FFmpeg then stops at the end, GStreamer where it was sought, showing nothing): the
-// seek is lost. An end that comes while a seek waits for its frame, or while the player holds
-// the frame it paused on, is such a late end, and not told: the seek is made again, once, and
-// once more a seek still waiting rests on the frame on screen instead. It is asked for again
-// after the play or pause: at its end GStreamer takes a seek to where it already is for none,
-// and then goes back to the start when asked to play or pause.
-bool VideoPlayer::renewSeekCutOffByTheEnd()
-{
-    const bool seeking = isSeeking();
-    if (!controlEnabled || (!seeking && !holdingFrame))
-        return false;
-    if (seekRenewed) {
-        if (seeking)
-            holdFrameOnScreen();
-        return true;
+    if (finishes) {
+        atEnd = true;
+        emit videoFinished();
     }
-    seekRenewed = true;
-    const qint64 place = backEndPlace(seeking ? soughtMs : shownFrameMs);
-    player->setPosition(place);
-    if (seeking)
-        player->play();
-    else
+}
+
+// Asked for often enough, the frame awaited is given up for the frame on screen.
+void VideoPlayer::onFrameWaitOver()
+{
+    if (phase == Phase::Loading && mediaLoaded) {
+        if (framesAsked < framesAskedAtMost) {
+            ++framesAsked;
+            frameWait->start(framePatienceMs);
+            player->play();
+            return;
+        }
+        // No frame: the video is announced all the same, so that it can be left.
         player->pause();
-    player->setPosition(place);
-    return true;
+        announceLoad();
+        return;
+    }
+    if (phase != Phase::Seeking)
+        return;
+    if (framesAsked < framesAskedAtMost) {
+        askForTheFrameSought();
+        return;
+    }
+    if (controlEnabled)
+        player->pause();
+    land(shownFrame, std::max<qint64>(0, shownFrameMs));
+}
+
+void VideoPlayer::restOnFrameOnScreen()
+{
+    frameWait->stop();
+    phase = Phase::Resting;
+    soughtMs = -1;
+    soughtFrame = -1;
+    nextSoughtMs = -1;
+    finishOnRest = false;
+    shownFrameMs = std::max<qint64>(0, shownFrameMs);
+    ++rests;
+}
+
+// A pause is told once the caller is done: a seek asked for right after it (as the transport
+// does) rests on its own frame, and the place paused on is never told as where it rests. A load
+// is told so too, after what its announcement set off in those who follow the player.
+void VideoPlayer::tellRestLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, rest = rests] {
+            if (phase != Phase::Resting || rests != rest)
+                return;
+            emit positionChanged(shownFrameMs);
+            emit playbackStateChanged(QMediaPlayer::PausedState);
+        },
+        Qt::QueuedConnection);
+}
+
+// The end of play rests on the last frame, whatever the back end dropped on its way.
+void VideoPlayer::finishPlay()
+{
+    const int last = lastFrameIndex();
+    if (streamRate > 0 && player->duration() > 0 && shownFrame >= 0 && shownFrame < last) {
+        startSeek(placeOfFrame(last));
+        finishOnRest = true;
+        return;
+    }
+    restAtTheEnd();
+}
+
+void VideoPlayer::restAtTheEnd()
+{
+    restOnFrameOnScreen();
+    atEnd = true;
+    emit positionChanged(shownFrameMs);
+    emit playbackStateChanged(QMediaPlayer::PausedState);
+    emit videoFinished();
 }
 
 bool VideoPlayer::isOfTheFrameHeld(const QVideoFrame& videoFrame, int index) const
 {
     if (shownFrame >= 0)
         return index == shownFrame;
-    return videoFrame.startTime() >= 0 && videoFrame.startTime() / 1000 == shownFrameMs;
+    return videoFrame.startTime() >= 0 && placeOf(videoFrame, index) == shownFrameMs;
 }
 
-// Where a frame that comes while the player waits to pause leaves it, or -1 to wait on. Frames
-// decoded before a seek can still wait in this thread's queue when they come (several on a busy
-// machine), so the pause after a seek waits for the frame of the place sought. A back end that
-// falls behind can drop the frames there (GStreamer does) and play on: a later frame that the back
-// end has played past since the seek is taken too, and the position follows that frame. A frame
-// without a time is taken as it comes.
-qint64 VideoPlayer::landingPlace(const QVideoFrame& videoFrame, int index) const
+bool VideoPlayer::isPastTheKnownEnd(int index) const
 {
-    const qint64 frameMs = videoFrame.startTime() / 1000;
-    if (soughtMs < 0)
-        return std::max<qint64>(0, placeOf(videoFrame, index));
-    if (videoFrame.startTime() < 0)
-        return soughtMs;
-    if (index >= 0) {
-        const int wanted = frameIndexAt(soughtMs);
-        if (index == wanted || (index > wanted && player->position() >= frameMs && frameMs > soughtMs))
-            return placeOfFrame(index);
-        return -1;
-    }
-    // Until the rate is known, a frame near the place sought is taken as that place's.
-    constexpr qint64 tolerance = 100;
-    if (std::abs(frameMs - soughtMs) <= tolerance)
-        return soughtMs;
-    if (frameMs > soughtMs && std::abs(frameMs - player->position()) <= 2 * tolerance)
-        return frameMs;
-    return -1;
+    return index >= 0 && duration() > 0 && index > lastFrameIndex();
 }
 
 void VideoPlayer::takeMetaData()
@@ -446,12 +636,13 @@ void VideoPlayer::placeVideo()
 }
 
 // Frame times are whole microseconds, rounded: a frame is known by the frame time that holds its
-// start a microsecond or two on.
+// start a microsecond or two on, counted from the first frame's.
 int VideoPlayer::frameIndexOf(const QVideoFrame& videoFrame) const
 {
     if (!(streamRate > 0) || videoFrame.startTime() < 0)
         return -1;
-    return int(std::floor(double(videoFrame.startTime() + 2) * streamRate / 1e6));
+    const qint64 sinceFirst = std::max<qint64>(0, videoFrame.startTime() - firstStampUs);
+    return int(std::floor(double(sinceFirst + 2) * streamRate / 1e6));
 }
 
 // The place of a frame whose index is not known is its time rounded up to the millisecond; -1
@@ -460,7 +651,9 @@ qint64 VideoPlayer::placeOf(const QVideoFrame& videoFrame, int index) const
 {
     if (index >= 0)
         return placeOfFrame(index);
-    return videoFrame.startTime() >= 0 ? (videoFrame.startTime() + 999) / 1000 : -1;
+    if (videoFrame.startTime() < 0)
+        return -1;
+    return (std::max<qint64>(0, videoFrame.startTime() - firstStampUs) + 999) / 1000;
 }
 
 int VideoPlayer::frameIndexAt(qint64 ms) const
@@ -475,29 +668,29 @@ qint64 VideoPlayer::placeOfFrame(int index) const
 }
 
 // Where the back end is sent to show the frame at `place`. GStreamer shows the frame whose time
-// holds the place sought, FFmpeg the first frame that starts at or after it: where a frame does
-// not start on a whole millisecond, no place shows it on both, so FFmpeg is sent to the whole
-// millisecond before its start. Qt 6.4 takes GStreamer unless told to take another back end.
+// holds the place sought; FFmpeg the first frame that starts at or after it, so, where a frame
+// does not start on a whole millisecond, it is sent to the whole millisecond before its start.
 qint64 VideoPlayer::backEndPlace(qint64 place) const
 {
-    static const bool firstFrameAtOrAfter =
-        qEnvironmentVariable("QT_MEDIA_BACKEND").compare(QLatin1String("ffmpeg"), Qt::CaseInsensitive) == 0;
-    if (!(streamRate > 0) || !firstFrameAtOrAfter)
-        return place;
-    return qint64(std::floor(frameIndexAt(place) * 1000.0 / streamRate + 1e-6));
+    if (!(streamRate > 0))
+        return place + originUs / 1000;
+    const int index = frameIndexAt(place);
+    if (ways.placesAreStamps)
+        return qint64(std::floor((double(originUs) + index * 1e6 / streamRate) / 1000.0 + 1e-6));
+    return originUs / 1000 + placeOfFrame(index);
 }
 
 // The video's frames fill its duration, give or take a tenth of a frame the container rounds.
 int VideoPlayer::lastFrameIndex() const
 {
-    return std::max(0, int(std::ceil(double(player->duration()) * streamRate / 1000.0 - 0.1)) - 1);
+    return std::max(0, int(std::ceil(double(duration()) * streamRate / 1000.0 - 0.1)) - 1);
 }
 
 // The place of the frame shown at `ms`, the last frame at or past its start; `ms` itself until
 // the rate and duration are known.
 qint64 VideoPlayer::restingPlace(qint64 ms) const
 {
-    if (!(streamRate > 0) || player->duration() <= 0)
+    if (!(streamRate > 0) || duration() <= 0)
         return std::max<qint64>(ms, 0);
     return placeOfFrame(std::min(frameIndexAt(ms), lastFrameIndex()));
 }

@@ -15,7 +15,6 @@
 #include "RecordingDevice.h"
 #include "ReplayTrack.h"
 #include "ShadowMapOverlayWidget.h"
-#include "TextHelper.h"
 #include "TrackDataFile.h"
 #include "TrackFrame.h"
 #include "VideoPlayer.h"
@@ -264,9 +263,10 @@ bool everyOverlay()
     return qstrcmp(mediaBackEnd, "ffmpeg") == 0;
 }
 
+// Built from the whole milliseconds, apart from the widget's own arithmetic.
 QString timeText(qint64 ms)
 {
-    return TextHelper::TimeToText(ms / 1000.0, true);
+    return QString::asprintf("%02lld:%02lld.%03lld", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
 // The transport bar's time of the position; its other labels are set apart.

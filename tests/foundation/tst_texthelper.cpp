@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 // Runs under both the C and the Russian locale; number texts are checked against the system
 // decimal separator so that each run proves the locale is followed.
@@ -34,6 +35,30 @@ private slots:
         QFETCH(bool, withMs);
         QFETCH(QString, expected);
         QCOMPARE(TextHelper::TimeToText(seconds, withMs), expected);
+    }
+
+    // The replay's time shows a frame's place, its first whole millisecond, as seconds: every
+    // frame of the first hour names its own millisecond, not the one before (5.88 s is held as 5.87999… s).
+    void frameStartsShowTheirOwnMillisecond_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("24 frames/s") << 24.0;
+        QTest::newRow("25 frames/s") << 25.0;
+        QTest::newRow("30 frames/s") << 30.0;
+        QTest::newRow("29.97 frames/s") << 30000.0 / 1001;
+    }
+
+    void frameStartsShowTheirOwnMillisecond()
+    {
+        QFETCH(double, rate);
+        for (int frame = 0; frame < int(3600 * rate); ++frame) {
+            const qint64 ms = qint64(std::ceil(frame * 1000.0 / rate - 1e-6));
+            const QString expected =
+                QString::asprintf("%02lld:%02lld.%03lld", ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+            const QString shown = TextHelper::TimeToText(ms / 1000.0, true);
+            if (shown != expected)
+                QFAIL(qPrintable(QStringLiteral("frame %1 at %2 ms shown as %3").arg(frame).arg(ms).arg(shown)));
+        }
     }
 
     void dateTimeFileString()

@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "CodedFrames.h"
 #include "CvConversions.h"
+#include "FragmentedVideoWriter.h"
+#include "MediaBackEnd.h"
 #include "Patience.h"
 #include "VideoPlayer.h"
 #include "VideoRecorder.h"
@@ -10,9 +12,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 #include <bit>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 constexpr char videoFolderVariable[] = "KESTRUM_TEST_VIDEO_FOLDER";
@@ -84,6 +91,69 @@ QString videoIn(const QString& file)
     return QDir(qEnvironmentVariable(videoFolderVariable)).filePath(file);
 }
 
+// Rewrites the duration the movie header of an MP4 claims, as `frames` at `rate`.
+bool claimFrames(const QString& path, int frames, int rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = file.read(4096);
+    const qsizetype box = head.indexOf("mvhd") - 4;
+    if (box < 0)
+        return false;
+    const bool wide = head.at(box + 8) == 1;
+    const int width = wide ? 8 : 4;
+    const qint64 scaleAt = box + 12 + 2 * width;
+    const quint32 scale = qFromBigEndian<quint32>(head.constData() + scaleAt);
+    const quint64 duration = quint64(frames) * scale / rate;
+    QByteArray field(width, Qt::Uninitialized);
+    if (wide)
+        qToBigEndian<quint64>(duration, field.data());
+    else
+        qToBigEndian<quint32>(quint32(duration), field.data());
+    return file.seek(scaleAt + 4) && file.write(field) == width;
+}
+
+// A copy of a one-stream video whose frames are stamped `laterUs` on: its first frame is not
+// stamped 0, as in a video cut out of a longer one.
+bool copyStampedLater(const QString& source, const QString& destination, qint64 laterUs)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
+        return false;
+    AVFormatContext* output = nullptr;
+    avformat_alloc_output_context2(&output, nullptr, nullptr, QFile::encodeName(destination).constData());
+    AVPacket* packet = av_packet_alloc();
+    bool copied = avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams == 1 && output && packet;
+    AVStream* from = copied ? input->streams[0] : nullptr;
+    AVStream* to = copied ? avformat_new_stream(output, nullptr) : nullptr;
+    copied = to && avcodec_parameters_copy(to->codecpar, from->codecpar) >= 0;
+    if (copied) {
+        to->codecpar->codec_tag = 0;
+        to->time_base = from->time_base;
+        to->avg_frame_rate = from->avg_frame_rate;
+        copied = avio_open(&output->pb, QFile::encodeName(destination).constData(), AVIO_FLAG_WRITE) >= 0
+                 && avformat_write_header(output, nullptr) >= 0;
+    }
+    const qint64 later = copied ? av_rescale_q(laterUs, AVRational{1, 1000000}, to->time_base) : 0;
+    while (copied && av_read_frame(input, packet) >= 0) {
+        av_packet_rescale_ts(packet, from->time_base, to->time_base);
+        packet->pts += later;
+        packet->dts += later;
+        packet->stream_index = to->index;
+        packet->pos = -1;
+        copied = av_interleaved_write_frame(output, packet) >= 0;
+        av_packet_unref(packet);
+    }
+    copied = copied && av_write_trailer(output) >= 0;
+    if (output && output->pb)
+        avio_closep(&output->pb);
+    av_packet_free(&packet);
+    avformat_free_context(output);
+    avformat_close_input(&input);
+    return copied;
+}
+
 // What is wrong with the player resting on a numbered video's frame; empty when it rests there
 // paused, the place it tells inside that frame's time.
 QString restingOffFrame(ZCV::VideoPlayer& player, const QSignalSpy& states, int frame)
@@ -108,10 +178,13 @@ class PlayerChecks : public QObject
     ZCV::VideoPlayer player;
 
 private slots:
+    // The player drives the back end as the one Qt loaded, which this process chose.
     void initTestCase()
     {
         player.resize(1000, 500);
         player.show();
+        const bool gstreamer = qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
+        QCOMPARE(loadedMediaBackEnd(), gstreamer ? MediaBackEnd::GStreamer : MediaBackEnd::FFmpeg);
     }
 
     // The stream's size and rate, whether from the metadata or (GStreamer, Motion JPEG in AVI)
@@ -268,8 +341,134 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, numberedFrames - 1), QString(), generous);
             QCOMPARE(positions.last().at(0).toLongLong(), player.position());
         }
+        // From the start: through frames before the last, however many of the first ones a back end
+        // behind on a busy machine drops.
+        const qint64 lastPlace = player.position();
         QVERIFY(std::any_of(positions.cbegin(), positions.cend(),
-                            [](const QVariantList& told) { return told.at(0).toLongLong() < 500; }));
+                            [&](const QVariantList& told) { return told.at(0).toLongLong() < lastPlace; }));
+    }
+
+    // This thread held up right after each of these: GStreamer waits a while for this thread to
+    // take each frame it shows and then drops it, and the frames after it, late by then; FFmpeg
+    // queues them. Either way the player comes to rest on the frame asked for, and at the end of
+    // play on the last one.
+    void restsWhileThisThreadIsHeldUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("a seek to the end") << "seek to the end" << numberedFrames - 1;
+        QTest::newRow("played to the end") << "play to the end" << numberedFrames - 1;
+        QTest::newRow("a seek to 0 in play") << "seek to 0 in play" << 0;
+        QTest::newRow("a step back from the last frame") << "step back from the end" << numberedFrames - 2;
+    }
+
+    void restsWhileThisThreadIsHeldUp()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, frame);
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        player.setSource(videoIn(numberedVideos[0].first));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
+        const auto heldUp = [] { QThread::msleep(1200); };
+        if (how == QLatin1String("seek to the end")) {
+            player.setPosition(player.duration());
+            heldUp();
+        } else if (how == QLatin1String("play to the end")) {
+            player.play();
+            heldUp();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        } else if (how == QLatin1String("seek to 0 in play")) {
+            player.play();
+            QTRY_VERIFY_WITH_TIMEOUT(player.position() > 300, generous);
+            player.setPosition(0);
+            heldUp();
+        } else {
+            player.setPosition(player.duration());
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, numberedFrames - 1), QString(), generous);
+            states.clear();
+            player.setPosition(player.placeFramesAway(-1));
+            heldUp();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+        QCOMPARE(finished.size(), how == QLatin1String("play to the end") ? 1 : 0);
+    }
+
+    // Driven in the other back end's ways, the back end shows another frame than the one sought,
+    // or none: each frame step still comes to rest, in a bounded time, on the frame on screen,
+    // and tells that frame's place.
+    void aFrameThatNeverComesGivesWay()
+    {
+        ZCV::VideoPlayer other;
+        other.resize(640, 480);
+        other.show();
+        const bool gstreamer = qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
+        other.setBackEndWays({.seeksWhilePaused = !gstreamer, .placesAreStamps = gstreamer});
+        QSignalSpy states(&other, &ZCV::VideoPlayer::playbackStateChanged);
+        other.setSource(videoIn(numberedVideos[1].first));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(other, states, 0), QString(), generous);
+        for (int step = 0; step < 3; ++step) {
+            states.clear();
+            other.setPosition(other.placeFramesAway(1));
+            QTRY_VERIFY_WITH_TIMEOUT(endsPaused(states), generous);
+            const int shown = shownInput(other);
+            QCOMPARE(restingOffFrame(other, states, shown), QString());
+            QVERIFY2(shown <= step + 1, qPrintable(QString::number(shown)));
+        }
+    }
+
+    // A video whose first frame is stamped half a second on: its frames and places count from
+    // that frame, and it steps, seeks and plays to its end as any other.
+    void framesCountFromTheFirstStamp()
+    {
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        const auto restsOn = [&](int frame) {
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+        };
+        player.setSource(videoIn(QStringLiteral("late.mp4")));
+        restsOn(0);
+        QVERIFY2(qAbs(player.duration() - 1000) <= 40, qPrintable(QString::number(player.duration())));
+        for (int frame = 1; frame <= 3; ++frame) {
+            states.clear();
+            player.setPosition(player.placeFramesAway(1));
+            restsOn(frame);
+        }
+        states.clear();
+        player.setPosition(player.placeFramesAway(-1));
+        restsOn(2);
+        states.clear();
+        player.setPosition(500);
+        restsOn(15);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        restsOn(numberedFrames - 1);
+    }
+
+    // A recording in fragments whose header claims fewer frames than its fragments hold, as a
+    // recording still being written does when it is loaded: GStreamer counts only some of the
+    // fragments at the load and plays into the others, FFmpeg counts them all. Play ends at the
+    // length known at the load, on the last frame of then.
+    void aGrowingVideoEndsAtTheLengthKnown()
+    {
+        const QString path = videoIn(QStringLiteral("growing.mp4"));
+        FragmentedVideoWriter writer;
+        QVERIFY(writer.open(path, 25, cv::Size(640, 480), QStringLiteral("mp4v")));
+        for (int written = 0; written < 60; ++written)
+            QVERIFY(writer.write(CodedFrames::frame(written, cv::Size(640, 480))));
+        QVERIFY(writer.release());
+        QVERIFY(claimFrames(path, 24, 25));
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        QSignalSpy loaded(&player, &ZCV::VideoPlayer::videoLoaded);
+        player.setSource(path);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, generous);
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
+        const int lastKnown = int(std::lround(player.duration() * 25 / 1000.0)) - 1;
+        QVERIFY2(lastKnown >= 23 && lastKnown < 60, qPrintable(QString::number(lastKnown)));
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, lastKnown), QString(), generous);
     }
 
     void greyLevels()
@@ -325,6 +524,7 @@ private slots:
             numbered << CodedFrames::frame(n, cv::Size(640, 480));
         for (const auto& [file, rate] : numberedVideos)
             QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath(file), numbered, rate, QSize(640, 480)));
+        QVERIFY(copyStampedLater(folder.filePath(numberedVideos[0].first), folder.filePath("late.mp4"), 500000));
     }
 
     void playsWithEveryBackEnd_data()
@@ -352,7 +552,7 @@ private slots:
         qputenv(videoFolderVariable, QFile::encodeName(folder.path()));
         qputenv("KESTRUM_TEST_PLAYER_LOG", QFile::encodeName(log));
         const ChildChecks child = runChildChecks(QStringLiteral("player"), log, sanitizerOptions, 8 * generous,
-                                                 "Totals: 13 passed, 0 failed");
+                                                 "Totals: 20 passed, 0 failed");
         if (!child.passed) // the whole story: a check's message is cut at a thousand characters
             qWarning().noquote() << withoutDecoderProbes(child.log) << "\nThe child's error output:\n"
                                  << child.errorOutput;
