@@ -2,7 +2,11 @@
 
 #include <QFile>
 
-MediaBackEnd loadedMediaBackEnd()
+#include <atomic>
+
+namespace {
+
+MediaBackEnd mappedMediaBackEnd()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -14,4 +18,15 @@ MediaBackEnd loadedMediaBackEnd()
     if (mapped.contains("libffmpegmediaplugin"))
         return MediaBackEnd::FFmpeg;
     return MediaBackEnd::Unknown;
+}
+
+} // namespace
+
+// A plugin once loaded stays for the life of the process: it is looked for until it is found.
+MediaBackEnd loadedMediaBackEnd()
+{
+    static std::atomic<MediaBackEnd> found{MediaBackEnd::Unknown};
+    if (found.load() == MediaBackEnd::Unknown)
+        found.store(mappedMediaBackEnd());
+    return found.load();
 }

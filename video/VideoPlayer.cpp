@@ -98,11 +98,8 @@ void VideoPlayer::unload()
     mediaLoaded = false;
     pendingPlace = -1;
     pendingPlay = false;
-    soughtMs = -1;
-    soughtFrame = -1;
-    nextSoughtMs = -1;
+    forgetSeek();
     framesAsked = 0;
-    finishOnRest = false;
     atEnd = false;
     shownFrame = -1;
     shownFrameMs = -1;
@@ -140,15 +137,20 @@ void VideoPlayer::play()
         frameWait->stop();
         break;
     case Phase::Resting:
-        if (controlEnabled)
-            player->setPosition(backEndPlace(atEnd ? 0 : shownFrameMs));
+        // After the end, play starts from the first frame, sought as any other: a back end at
+        // its end does not always take a place given with the play (FFmpeg plays nothing then).
+        if (atEnd) {
+            startSeek(0);
+            playOnRest = true;
+            return;
+        }
+        if (controlEnabled && player->playbackState() != QMediaPlayer::StoppedState)
+            player->setPosition(backEndPlace(shownFrameMs));
         break;
     }
     phase = Phase::Playing;
     atEnd = false;
-    soughtMs = -1;
-    nextSoughtMs = -1;
-    finishOnRest = false;
+    forgetSeek();
     if (controlEnabled)
         player->play();
 }
@@ -165,7 +167,7 @@ void VideoPlayer::pause()
         return;
     if (controlEnabled)
         player->pause();
-    restOnFrameOnScreen();
+    rest(shownFrame, shownFrameMs);
     tellRestLater();
 }
 
@@ -204,6 +206,7 @@ void VideoPlayer::startSeek(qint64 place)
     nextSoughtMs = -1;
     framesAsked = 0;
     finishOnRest = false;
+    playOnRest = false;
     atEnd = false;
     askForTheFrameSought();
 }
@@ -217,19 +220,15 @@ void VideoPlayer::askForTheFrameSought()
     frameWait->start(framePatienceMs);
     if (!controlEnabled)
         return;
+    // Qt 6.4's FFmpeg back end, sent to a place while it plays, can stall there on a busy
+    // machine: the back end is paused first, and played from the place where it is played to it.
     qint64 target = backEndPlace(soughtMs);
-    if (ways.seeksWhilePaused) {
-        player->pause();
-        if (player->position() == target)
-            ++target;
-        player->setPosition(target);
-    } else {
-        // Qt 6.4's FFmpeg back end, sent to a place while it plays, can stall there on a busy
-        // machine; paused first, it plays from the place.
-        player->pause();
-        player->setPosition(target);
+    player->pause();
+    if (ways.seeksWhilePaused && player->position() == target)
+        ++target;
+    player->setPosition(target);
+    if (!ways.seeksWhilePaused)
         player->play();
-    }
     if (framesAsked == 1)
         askedAtMs = Clock::system()->monotonicMs();
 }
@@ -348,7 +347,9 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
     if (status == QMediaPlayer::LoadedMedia && player->mediaStatus() == QMediaPlayer::LoadedMedia
         && phase == Phase::Loading && !mediaLoaded && !player->source().isEmpty()) {
         startLoad();
-    } else if (status == QMediaPlayer::EndOfMedia) {
+    } else if (status == QMediaPlayer::EndOfMedia && player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        // An end the back end has left since (a seek played to the last frame reaches it just
+        // after that frame, and play may have started again meanwhile) is no end of this play.
         // An end while a seek waits is of the play before it, or the back end went past the frame
         // sought to the end: the frame is asked for again. An end coming while the player rests
         // is of the play before it too; the picture stays, and where it is the last frame, play
@@ -429,20 +430,18 @@ void VideoPlayer::startLoad()
 // from is known: a video's stamps need not start at 0.
 void VideoPlayer::takeFirstFrame(const QVideoFrame& videoFrame)
 {
-    frameWait->stop();
+    if (!showFrame(videoFrame))
+        return;
     player->pause();
     firstStampUs = std::max<qint64>(0, videoFrame.startTime());
     originUs = ways.placesAreStamps ? firstStampUs : std::max<qint64>(0, player->position()) * 1000;
-    showFrame(videoFrame);
     shownFrame = streamRate > 0 ? 0 : -1;
     announceLoad();
 }
 
 void VideoPlayer::announceLoad()
 {
-    phase = Phase::Resting;
-    shownFrameMs = 0;
-    ++rests;
+    rest(shownFrame, 0);
     emit videoLoaded();
     emit durationChanged(duration());
     if (pendingPlace >= 0)
@@ -477,26 +476,23 @@ bool VideoPlayer::showFrame(const QVideoFrame& videoFrame)
 // played to the frame can play on before the pause takes hold: it goes back to the frame shown.
 void VideoPlayer::land(int index, qint64 place)
 {
-    frameWait->stop();
     const qint64 next = nextSoughtMs;
     const bool finishes = finishOnRest;
-    phase = Phase::Resting;
-    soughtMs = -1;
-    soughtFrame = -1;
-    nextSoughtMs = -1;
-    finishOnRest = false;
-    shownFrame = index;
-    shownFrameMs = place;
-    ++rests;
+    const bool playsOn = playOnRest;
+    rest(index, place);
     update();
-    emit positionChanged(place);
-    if (next >= 0 && next != place) {
+    emit positionChanged(shownFrameMs);
+    if (next >= 0 && next != shownFrameMs) {
         startSeek(next);
+        return;
+    }
+    if (playsOn) {
+        play();
         return;
     }
     if (controlEnabled && !ways.seeksWhilePaused) {
         player->pause();
-        player->setPosition(backEndPlace(place));
+        player->setPosition(backEndPlace(shownFrameMs));
     }
     emit playbackStateChanged(QMediaPlayer::PausedState);
     if (finishes) {
@@ -528,19 +524,28 @@ void VideoPlayer::onFrameWaitOver()
     }
     if (controlEnabled)
         player->pause();
-    land(shownFrame, std::max<qint64>(0, shownFrameMs));
+    land(shownFrame, shownFrameMs);
 }
 
-void VideoPlayer::restOnFrameOnScreen()
+// Every way out of a load, a seek or play comes here: the player holds the frame `index`, at
+// `place`, until it is asked for another.
+void VideoPlayer::rest(int index, qint64 place)
 {
     frameWait->stop();
     phase = Phase::Resting;
+    forgetSeek();
+    shownFrame = index;
+    shownFrameMs = std::max<qint64>(0, place);
+    ++rests;
+}
+
+void VideoPlayer::forgetSeek()
+{
     soughtMs = -1;
     soughtFrame = -1;
     nextSoughtMs = -1;
     finishOnRest = false;
-    shownFrameMs = std::max<qint64>(0, shownFrameMs);
-    ++rests;
+    playOnRest = false;
 }
 
 // A pause is told once the caller is done: a seek asked for right after it (as the transport
@@ -563,7 +568,7 @@ void VideoPlayer::tellRestLater()
 void VideoPlayer::finishPlay()
 {
     const int last = lastFrameIndex();
-    if (streamRate > 0 && player->duration() > 0 && shownFrame >= 0 && shownFrame < last) {
+    if (streamRate > 0 && duration() > 0 && shownFrame >= 0 && shownFrame < last) {
         startSeek(placeOfFrame(last));
         finishOnRest = true;
         return;
@@ -573,7 +578,7 @@ void VideoPlayer::finishPlay()
 
 void VideoPlayer::restAtTheEnd()
 {
-    restOnFrameOnScreen();
+    rest(shownFrame, shownFrameMs);
     atEnd = true;
     emit positionChanged(shownFrameMs);
     emit playbackStateChanged(QMediaPlayer::PausedState);

@@ -107,7 +107,8 @@ private:
     void startSeek(qint64 place);
     void askForTheFrameSought();
     void land(int index, qint64 place);
-    void restOnFrameOnScreen();
+    void rest(int index, qint64 place);
+    void forgetSeek();
     void tellRestLater();
     void finishPlay();
     void restAtTheEnd();
@@ -149,6 +150,7 @@ private:
     int framesAsked = 0;       // how often the back end was asked for the frame awaited
     qint64 askedAtMs = 0;      // when the back end was first asked for it, on the monotonic clock
     bool finishOnRest = false; // the seek awaited ends the play: the video is finished once there
+    bool playOnRest = false;   // the seek awaited starts play again from the start once there
     bool atEnd = false;        // resting at the end of play: play starts again from the start
     int shownFrame = -1;       // the index of the frame on screen; -1 when not known
     qint64 shownFrameMs = -1;  // and its place
