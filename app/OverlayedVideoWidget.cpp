@@ -119,10 +119,13 @@ void OverlayedVideoWidget::connectPlayer()
     // Not every back end tells the size at loading; the first frame does.
     connections << connect(player, &ZCV::VideoPlayer::videoSizeChanged, this,
                            &OverlayedVideoWidget::setOverlaysVideoSize, Qt::QueuedConnection);
+    // At once, in the player's own call: the slider, the time and the overlay are set with the
+    // frame the player is about to paint, so that no paint shows one without the others.
     connections << connect(player, &ZCV::VideoPlayer::positionChanged, this, &OverlayedVideoWidget::onPositionChanged,
-                           Qt::QueuedConnection);
+                           Qt::DirectConnection);
     connections << connect(player, &ZCV::VideoPlayer::videoFinished, this, &OverlayedVideoWidget::onVideoFinished,
                            Qt::DirectConnection);
+    connections << connect(player, &ZCV::VideoPlayer::videoUnplayable, this, &OverlayedVideoWidget::videoUnplayable);
 }
 
 QLayout* OverlayedVideoWidget::createBar()

@@ -64,6 +64,8 @@ public:
 
 signals:
     void posChanged(qlonglong ms);
+    // The video loaded cannot be played (see ZCV::VideoPlayer::videoUnplayable).
+    void videoUnplayable();
 
 private:
     static QPushButton* createButton(const QString& iconPath, const QString& toolTip);

@@ -142,15 +142,27 @@ QWidget* PageResults::createRightPart()
         [this](const Experiment_Stats* record) { return runTitle(record->getFilepath(), record); });
     topLayout->addWidget(statsTable, 1);
     rightSplitter->addWidget(top);
-    player = new OverlayedVideoWidgetForKestrum(settings);
-    player->setMinimumSize(200, 200);
-    rightSplitter->addWidget(player);
+    rightSplitter->addWidget(createReplay());
     timelineViewer = new TimelineViewer;
     timelineViewer->setMinimumSize(200, 60);
     rightSplitter->addWidget(timelineViewer);
     rightSplitter->setSizes({100, 600, 500});
     grid->addWidget(rightSplitter, 0, 0);
     return part;
+}
+
+QWidget* PageResults::createReplay()
+{
+    replay = new QWidget;
+    auto* layout = new QGridLayout(replay);
+    layout->setContentsMargins(0, 0, 0, 0);
+    player = new OverlayedVideoWidgetForKestrum(settings);
+    player->setMinimumSize(200, 200);
+    layout->addWidget(player, 0, 0);
+    unplayableLabel = subtext(tr("The run's video cannot be played."));
+    unplayableLabel->hide();
+    layout->addWidget(unplayableLabel, 0, 0, Qt::AlignCenter);
+    return replay;
 }
 
 QLayout* PageResults::createToolRow()
@@ -233,6 +245,11 @@ void PageResults::connectParts()
     connect(runsTable, &QTableWidget::cellClicked, this, &PageResults::onCellClicked);
     connect(runsTable, &QTableWidget::itemSelectionChanged, this, &PageResults::showStats);
     connect(runsTable, &QTableWidget::itemPressed, this, &PageResults::onItemPressed);
+    connect(player, &OverlayedVideoWidget::videoUnplayable, this, [this] {
+        // An emptied player has no video to fail.
+        if (!shownVideo.isEmpty())
+            showVideoUnplayable(true);
+    });
     storedRunsTimer->setInterval(storedRunsCheckMs);
     connect(storedRunsTimer, &QTimer::timeout, this, &PageResults::followStoredRuns);
 }
@@ -606,10 +623,7 @@ void PageResults::showStats()
     commentEdit->clear();
     setSingleRunWidgetsVisible(false);
     const int selectedItems = int(runsTable->selectedItems().size());
-    player->pause();
-    releaseTracks();
-    player->loadVideo(QString());
-    shownVideo.clear();
+    replayVideo(QString());
     rereadStaleRecords();
     if (selectedItems == 0) {
         statsTable->fillStatistics({}, columns);
@@ -628,7 +642,7 @@ void PageResults::showStats()
     statsTable->fillStatistics(selected, columns);
     if (!selected.isEmpty() && selectedItems != runsTable->columnCount()) {
         rightSplitter->show();
-        player->hide();
+        replay->hide();
         timelineViewer->hide();
         noDataLabel->hide();
     }
@@ -644,7 +658,7 @@ void PageResults::loadExperiment(Experiment_Stats* record)
         setSingleRunWidgetsVisible(false);
         return;
     }
-    player->show();
+    replay->show();
     showRunVideo(record, true);
     showRunEvents(record);
     rodentEdit->setText(record->getRodent());
@@ -673,12 +687,27 @@ void PageResults::showRunVideo(const Experiment_Stats* record, bool reload)
         player->setVideoStart(record->getVideoStartMs());
         return;
     }
-    player->pause();
-    releaseTracks();
-    shownVideo = video;
-    player->loadVideo(shownVideo);
+    replayVideo(video);
     player->setVideoStart(record->getVideoStartMs());
     openTracks(runFolder);
+}
+
+void PageResults::replayVideo(const QString& video)
+{
+    player->pause();
+    releaseTracks();
+    showVideoUnplayable(false);
+    // Set before the load: the player may tell at once that the video cannot be played.
+    shownVideo = video;
+    player->loadVideo(video);
+}
+
+// The player shows nothing of a video it cannot play: the note takes its place, as the note
+// that there is no data takes the place of the statistics.
+void PageResults::showVideoUnplayable(bool unplayable)
+{
+    player->setVisible(!unplayable);
+    unplayableLabel->setVisible(unplayable);
 }
 
 void PageResults::showRunEvents(const Experiment_Stats* record)
@@ -751,10 +780,7 @@ void PageResults::releaseRecords()
     recordConnection.clear();
     current = nullptr;
     statsTable->fillStatistics({}, columns);
-    player->pause();
-    releaseTracks();
-    player->loadVideo(QString());
-    shownVideo.clear();
+    replayVideo(QString());
     qDeleteAll(records);
     records.clear();
     readStamps.clear();

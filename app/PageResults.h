@@ -91,6 +91,7 @@ private:
 
     QWidget* createLeftPart();
     QWidget* createRightPart();
+    QWidget* createReplay();
     QLayout* createToolRow();
     QWidget* createCyclesBox();
     void connectParts();
@@ -149,6 +150,9 @@ private:
     // The run's video and track; with `reload`, or for a video file the player does not show,
     // loaded from the start.
     void showRunVideo(const Experiment_Stats* record, bool reload);
+    // Loads the video into the player, its tracks released; an empty path empties the player.
+    void replayVideo(const QString& video);
+    void showVideoUnplayable(bool unplayable);
     void showRunEvents(const Experiment_Stats* record);
     void releaseTracks();
     void openTracks(const QString& runFolder);
@@ -174,7 +178,10 @@ private:
     QLabel* noDataLabel = nullptr;
     QSplitter* rightSplitter = nullptr;
     ExperimentsTable* statsTable = nullptr;
+    // The player or, in its place, the note that the run's video cannot be played.
+    QWidget* replay = nullptr;
     OverlayedVideoWidgetForKestrum* player = nullptr;
+    QLabel* unplayableLabel = nullptr;
     TimelineViewer* timelineViewer = nullptr;
     QLabel* rodentLabel = nullptr;
     QLineEdit* rodentEdit = nullptr;

@@ -16,17 +16,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ZCV {
 
 namespace {
 
-// How long the player waits for the frame of a load or a seek before it asks the back end again,
-// and how often it asks before it rests on the frame on screen: a back end can drop that frame
-// or show another for the place (GStreamer drops a frame this thread has not taken within 300 ms,
-// as on a busy machine), and the player must never wait for good.
+// GStreamer drops a frame this thread has not taken within 300 ms (as on a busy machine): a frame
+// awaited that has not come a while after this thread was held up that long is asked for again,
+// a few times at most. Without such a hold the back end is still decoding (a frame far from its
+// key frame can take seconds), and asking again would only start that decode over: the player
+// waits until the back end has shown nothing for a while, and then rests on the frame on screen.
+// Play that shows nothing for that long rests too. However frames keep coming, no wait for one
+// frame goes on past a ceiling, and no load past its own.
 constexpr int framePatienceMs = 1000;
 constexpr int framesAskedAtMost = 4;
+constexpr int heldUpMs = 250;
+constexpr int pulseMs = 100;
+constexpr int givingUpMs = 4000;
+constexpr int waitCeilingMs = 20000;
+constexpr int loadingAtMostMs = 10000;
 
 // Until the rate is known, a frame this near the place sought is taken as that place's.
 constexpr qint64 placeToleranceMs = 100;
@@ -48,6 +57,8 @@ VideoPlayer::VideoPlayer(QWidget* parent)
     , player(new QMediaPlayer(this))
     , sink(new QVideoSink(this))
     , frameWait(new QTimer(this))
+    , pulse(new QTimer(this))
+    , patienceMs(framePatienceMs)
 {
     const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
     if (!speaker.isNull()) {
@@ -57,19 +68,39 @@ VideoPlayer::VideoPlayer(QWidget* parent)
     player->setVideoSink(sink);
     frameWait->setSingleShot(true);
     // Frames already queued when the wait is over are looked at first: one may be the frame awaited.
-    connections << connect(frameWait, &QTimer::timeout, this, &VideoPlayer::onFrameWaitOver, Qt::QueuedConnection);
+    // A wait-over queued for a wait that has since been armed again, or ended, is stale.
+    connections << connect(frameWait, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this, wait = waits] { if (wait == waits) onFrameWaitOver(); }, Qt::QueuedConnection);
+    });
+    pulse->setInterval(pulseMs);
+    connections << connect(pulse, &QTimer::timeout, this, [this] { heldUp = wasHeldUp() || heldUp; });
     connections << connect(player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayer::onMediaStatusChanged,
                            Qt::QueuedConnection);
     connections << connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::onPlaybackStateChanged,
                            Qt::QueuedConnection);
-    // Each frame is timed as the back end shows it, in the back end's thread, and handled here.
+    connections << connect(
+        player, &QMediaPlayer::errorOccurred, this,
+        [this] {
+            // An error queued for the file before is cleared by the next one's load.
+            if (phase == Phase::Loading && player->error() != QMediaPlayer::NoError)
+                tellUnplayable();
+        },
+        Qt::QueuedConnection);
+    // Each frame is timed as the back end shows it, in the back end's thread, and handed over to
+    // this one; what has piled up by the time this thread comes to it is handled at once.
     connections << connect(
         sink, &QVideoSink::videoFrameChanged, this,
         [this](const QVideoFrame& videoFrame) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, videoFrame, shownAtMs = Clock::system()->monotonicMs()] { onVideoFrame(videoFrame, shownAtMs); },
-                Qt::QueuedConnection);
+            const HandedOverFrame handedOver{videoFrame, Clock::system()->monotonicMs()};
+            bool firstOfAPile = false;
+            {
+                const std::lock_guard lock(handOverMutex);
+                firstOfAPile = framesHandedOver.empty();
+                framesHandedOver.push_back(handedOver);
+            }
+            if (firstOfAPile)
+                QMetaObject::invokeMethod(this, &VideoPlayer::takeFramesHandedOver, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     unload();
@@ -88,12 +119,15 @@ void VideoPlayer::setSource(const QString& path)
         player->pause();
     unload();
     player->setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
-    phase = path.isEmpty() ? Phase::Empty : Phase::Loading;
+    if (path.isEmpty())
+        return;
+    phase = Phase::Loading;
+    beginWait();
 }
 
 void VideoPlayer::unload()
 {
-    frameWait->stop();
+    endWait();
     phase = Phase::Empty;
     mediaLoaded = false;
     pendingPlace = -1;
@@ -105,6 +139,7 @@ void VideoPlayer::unload()
     shownFrameMs = -1;
     firstStampUs = 0;
     originUs = 0;
+    startUs = 0;
     ++rests;
     streamSize = QSize();
     streamRate = 0;
@@ -121,8 +156,9 @@ void VideoPlayer::unload()
     update();
 }
 
-// Played from the frame on screen, or, after the end, from the start; a seek on its way plays
-// on from the place sought. Asked for before the video is loaded, playback starts once it is.
+// Played from the frame on screen, or, after the end or from the last frame, from the start; a
+// seek on its way plays on from the place sought. Asked for before the video is loaded, playback
+// starts once it is.
 void VideoPlayer::play()
 {
     switch (phase) {
@@ -134,25 +170,40 @@ void VideoPlayer::play()
         pendingPlace = -1;
         return;
     case Phase::Seeking:
-        frameWait->stop();
-        break;
+        phase = Phase::Playing;
+        forgetSeek();
+        beginWait();
+        if (controlEnabled)
+            player->play();
+        return;
     case Phase::Resting:
-        // After the end, play starts from the first frame, sought as any other: a back end at
-        // its end does not always take a place given with the play (FFmpeg plays nothing then).
-        if (atEnd) {
+        // The first frame is sought as any other: a back end at its end does not always take a
+        // place given with the play (FFmpeg plays nothing then).
+        if (atEnd || isOnTheLastFrame()) {
             startSeek(0);
             playOnRest = true;
             return;
         }
-        if (controlEnabled && player->playbackState() != QMediaPlayer::StoppedState)
-            player->setPosition(backEndPlace(shownFrameMs));
-        break;
+        playOn();
+        return;
     }
+}
+
+// From the frame held. The back end is paused before it is sent there: Qt 6.4's FFmpeg back end,
+// sent to a place while it plays, can stall there and show nothing.
+void VideoPlayer::playOn()
+{
     phase = Phase::Playing;
     atEnd = false;
     forgetSeek();
-    if (controlEnabled)
-        player->play();
+    beginWait();
+    if (!controlEnabled)
+        return;
+    if (player->playbackState() != QMediaPlayer::StoppedState) {
+        player->pause();
+        player->setPosition(backEndPlace(shownFrameMs));
+    }
+    player->play();
 }
 
 // Frames the back end decoded before it paused still come after it: the player rests on the
@@ -208,35 +259,39 @@ void VideoPlayer::startSeek(qint64 place)
     finishOnRest = false;
     playOnRest = false;
     atEnd = false;
+    beginWait();
     askForTheFrameSought();
 }
 
-// A seek made while paused shows its frame without playing, so without dropping it; a seek to
-// where the back end already is shows nothing, so one asked again goes a millisecond on, to
-// the same frame.
+// A seek made while paused shows its frame without playing, so without dropping it. A back end
+// that does not is played from the place, which it is sent to paused.
 void VideoPlayer::askForTheFrameSought()
 {
     ++framesAsked;
-    frameWait->start(framePatienceMs);
+    askedAtMs = Clock::system()->monotonicMs();
+    armWait();
     if (!controlEnabled)
         return;
-    // Qt 6.4's FFmpeg back end, sent to a place while it plays, can stall there on a busy
-    // machine: the back end is paused first, and played from the place where it is played to it.
-    qint64 target = backEndPlace(soughtMs);
+    sendPausedTo(backEndPlace(soughtMs));
+    if (!ways.seeksWhilePaused)
+        player->play();
+}
+
+// A seek to where the back end already is shows nothing, so one asked again goes a millisecond
+// on, to the same frame.
+void VideoPlayer::sendPausedTo(qint64 target)
+{
     player->pause();
     if (ways.seeksWhilePaused && player->position() == target)
         ++target;
     player->setPosition(target);
-    if (!ways.seeksWhilePaused)
-        player->play();
-    if (framesAsked == 1)
-        askedAtMs = Clock::system()->monotonicMs();
 }
 
 // A back end played to the frame can drop it, late on a busy machine (FFmpeg does), and play on:
 // a later frame is taken then, one it can have played to from the frame sought by the time it
-// showed it. The frames it had on their way before it was asked (FFmpeg shows some after a seek
-// too) were shown sooner after the ask than their distance from the frame sought takes to play.
+// showed it, counted from the last ask. The frames it had on their way before it was asked
+// (FFmpeg shows some after a seek too) were shown sooner after the ask than their distance from
+// the frame sought takes to play.
 bool VideoPlayer::isTheFrameSought(const QVideoFrame& videoFrame, int index, qint64 shownAtMs) const
 {
     if (videoFrame.startTime() < 0) // a frame without a time is taken as it comes
@@ -321,6 +376,11 @@ void VideoPlayer::setBackEndWays(BackEndWays backEndWays)
     waysSet = true;
 }
 
+void VideoPlayer::setFramePatience(int ms)
+{
+    patienceMs = std::max(1, ms);
+}
+
 void VideoPlayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -347,6 +407,9 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
     if (status == QMediaPlayer::LoadedMedia && player->mediaStatus() == QMediaPlayer::LoadedMedia
         && phase == Phase::Loading && !mediaLoaded && !player->source().isEmpty()) {
         startLoad();
+    } else if (status == QMediaPlayer::InvalidMedia && player->mediaStatus() == QMediaPlayer::InvalidMedia
+               && phase == Phase::Loading) {
+        tellUnplayable();
     } else if (status == QMediaPlayer::EndOfMedia && player->mediaStatus() == QMediaPlayer::EndOfMedia) {
         // An end the back end has left since (a seek played to the last frame reaches it just
         // after that frame, and play may have started again meanwhile) is no end of this play.
@@ -357,7 +420,7 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
         if (phase == Phase::Playing)
             finishPlay();
         else if (phase == Phase::Seeking)
-            onFrameWaitOver();
+            askAgainOrGiveUp(true);
         else if (phase == Phase::Resting && shownFrame >= lastFrameIndex())
             atEnd = true;
     }
@@ -370,10 +433,21 @@ void VideoPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
         emit playbackStateChanged(state);
 }
 
+void VideoPlayer::takeFramesHandedOver()
+{
+    std::vector<HandedOverFrame> pile;
+    {
+        const std::lock_guard lock(handOverMutex);
+        pile.swap(framesHandedOver);
+    }
+    for (std::size_t taken = 0; taken < pile.size(); ++taken)
+        onVideoFrame(pile[taken].frame, pile[taken].shownAtMs, taken + 1 < pile.size());
+}
+
 // Frames of the file before can come after the next was set, and so can frames decoded before a
 // seek or a pause. While a seek waits, only its own frame is shown; while a frame is held, only
 // that frame, which the back end can show again.
-void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame, qint64 shownAtMs)
+void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame, qint64 shownAtMs, bool newerQueued)
 {
     if (!videoFrame.isValid() || !mediaLoaded)
         return;
@@ -385,23 +459,16 @@ void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame, qint64 shownAtMs)
     const int index = frameIndexOf(videoFrame);
     switch (phase) {
     case Phase::Playing:
-        // A video still being written plays on past the length known at its load: it ends there.
-        if (isPastTheKnownEnd(index)) {
-            if (controlEnabled)
-                player->pause();
-            finishPlay();
-            return;
-        }
-        // A frame that cannot be read is not on screen, and its place is not told.
-        if (!showFrame(videoFrame))
-            return;
-        shownFrame = index;
-        shownFrameMs = placeOf(videoFrame, index);
-        emit positionChanged(shownFrameMs);
+        armWait();
+        // Behind in play, this thread shows only the newest frame of those waiting for it.
+        if (!newerQueued)
+            onPlayedFrame(videoFrame, index);
         return;
     case Phase::Seeking:
         if (isTheFrameSought(videoFrame, index, shownAtMs) && showFrame(videoFrame))
             land(index, index >= 0 ? placeOfFrame(index) : soughtMs);
+        else
+            armWait(); // on the way to the frame sought
         return;
     case Phase::Resting:
         if (isOfTheFrameHeld(videoFrame, index))
@@ -413,17 +480,53 @@ void VideoPlayer::onVideoFrame(const QVideoFrame& videoFrame, qint64 shownAtMs)
     }
 }
 
-// The first frame is asked for paused, which both back ends show; a back end that does not is
-// played to it.
+void VideoPlayer::onPlayedFrame(const QVideoFrame& videoFrame, int index)
+{
+    // A video still being written plays on past the length known at its load: it ends there.
+    if (isPastTheKnownEnd(index)) {
+        if (controlEnabled)
+            player->pause();
+        finishPlay();
+        return;
+    }
+    // A frame that cannot be read is not on screen, and its place is not told.
+    if (!showFrame(videoFrame))
+        return;
+    shownFrame = index;
+    shownFrameMs = placeOf(videoFrame, index);
+    emit positionChanged(shownFrameMs);
+}
+
+// The first frame is asked for paused, which both back ends show. Where the back end's time line
+// stands is read now, before anything plays: GStreamer's starts where the video does, which can
+// be before its first frame.
 void VideoPlayer::startLoad()
 {
     mediaLoaded = true;
     if (!waysSet)
         ways = waysOf(loadedMediaBackEnd());
+    startUs = std::max<qint64>(0, player->position()) * 1000;
+    originUs = ways.placesAreStamps ? 0 : startUs;
     takeMetaData();
     framesAsked = 1;
-    frameWait->start(framePatienceMs);
+    armWait();
     player->pause();
+}
+
+// Asked again, the first frame is shown paused from the start once more, so that the frame that
+// comes is the first one, stamped as it is, whatever was dropped: a seek there would show
+// nothing where the back end already is, and a seek a millisecond on shows the frame stamped
+// with that millisecond (GStreamer). A back end that does not seek paused is played to it.
+void VideoPlayer::askForTheFirstFrame()
+{
+    ++framesAsked;
+    armWait();
+    if (ways.seeksWhilePaused) {
+        player->stop();
+        player->pause();
+    } else {
+        player->play();
+    }
 }
 
 // The video is announced with its first frame on screen, once where the frames' places count
@@ -434,13 +537,19 @@ void VideoPlayer::takeFirstFrame(const QVideoFrame& videoFrame)
         return;
     player->pause();
     firstStampUs = std::max<qint64>(0, videoFrame.startTime());
-    originUs = ways.placesAreStamps ? firstStampUs : std::max<qint64>(0, player->position()) * 1000;
+    if (ways.placesAreStamps)
+        originUs = firstStampUs;
     shownFrame = streamRate > 0 ? 0 : -1;
     announceLoad();
 }
 
+// A video without a length is not announced: it cannot be played.
 void VideoPlayer::announceLoad()
 {
+    if (duration() <= 0) {
+        tellUnplayable();
+        return;
+    }
     rest(shownFrame, 0);
     emit videoLoaded();
     emit durationChanged(duration());
@@ -452,6 +561,18 @@ void VideoPlayer::announceLoad()
         tellRestLater();
     pendingPlace = -1;
     pendingPlay = false;
+}
+
+// The player is left as empty: nothing is played or sought until another video is set.
+void VideoPlayer::tellUnplayable()
+{
+    endWait();
+    phase = Phase::Empty;
+    pendingPlace = -1;
+    pendingPlay = false;
+    if (controlEnabled)
+        player->stop();
+    emit videoUnplayable();
 }
 
 bool VideoPlayer::showFrame(const QVideoFrame& videoFrame)
@@ -487,7 +608,7 @@ void VideoPlayer::land(int index, qint64 place)
         return;
     }
     if (playsOn) {
-        play();
+        playOn();
         return;
     }
     if (controlEnabled && !ways.seeksWhilePaused) {
@@ -501,37 +622,114 @@ void VideoPlayer::land(int index, qint64 place)
     }
 }
 
-// Asked for often enough, the frame awaited is given up for the frame on screen.
 void VideoPlayer::onFrameWaitOver()
 {
-    if (phase == Phase::Loading && mediaLoaded) {
-        if (framesAsked < framesAskedAtMost) {
-            ++framesAsked;
-            frameWait->start(framePatienceMs);
-            player->play();
+    const bool heldUpLast = wasHeldUp();
+    const bool mayHaveDropped = std::exchange(heldUp, false) || heldUpLast;
+    const qint64 now = Clock::system()->monotonicMs();
+    switch (phase) {
+    case Phase::Loading:
+        if (mediaLoaded)
+            askAgainOrGiveUp(mayHaveDropped);
+        else if (now - waitBeganMs >= loadingAtMostMs)
+            tellUnplayable();
+        else
+            frameWait->start(patienceMs);
+        return;
+    case Phase::Seeking:
+        askAgainOrGiveUp(mayHaveDropped);
+        return;
+    case Phase::Playing:
+        if (mayHaveDropped || now - signOfLifeMs < givingUpMs) {
+            frameWait->start(patienceMs);
             return;
         }
-        // No frame: the video is announced all the same, so that it can be left.
+        if (controlEnabled)
+            player->pause();
+        restAfterPlay(isOnTheLastFrame());
+        return;
+    case Phase::Empty:
+    case Phase::Resting:
+        return;
+    }
+}
+
+// A frame that may have been dropped is asked for again; one still on its way is waited for.
+void VideoPlayer::askAgainOrGiveUp(bool mayHaveDropped)
+{
+    const qint64 now = Clock::system()->monotonicMs();
+    const bool overTheCeiling = now - waitBeganMs >= waitCeilingMs;
+    if (mayHaveDropped && framesAsked < framesAskedAtMost && !overTheCeiling) {
+        if (phase == Phase::Loading)
+            askForTheFirstFrame();
+        else
+            askForTheFrameSought();
+        return;
+    }
+    if (!mayHaveDropped && now - signOfLifeMs < givingUpMs && !overTheCeiling) {
+        frameWait->start(patienceMs);
+        return;
+    }
+    giveUpTheFrame();
+}
+
+// A load without its first frame is announced all the same (no picture, place 0), so that the
+// video can be left. A seek rests on the frame on screen, or makes at once the seek asked for
+// meanwhile, without telling the place it leaves.
+void VideoPlayer::giveUpTheFrame()
+{
+    if (controlEnabled)
         player->pause();
+    if (phase == Phase::Loading) {
         announceLoad();
         return;
     }
-    if (phase != Phase::Seeking)
-        return;
-    if (framesAsked < framesAskedAtMost) {
-        askForTheFrameSought();
+    if (nextSoughtMs >= 0 && nextSoughtMs != shownFrameMs) {
+        startSeek(nextSoughtMs);
         return;
     }
-    if (controlEnabled)
-        player->pause();
     land(shownFrame, shownFrameMs);
+}
+
+// A wait begins with a load, a seek or play, and is armed again at each ask and at each frame
+// that comes meanwhile.
+void VideoPlayer::beginWait()
+{
+    waitBeganMs = Clock::system()->monotonicMs();
+    lastBeatMs = waitBeganMs;
+    heldUp = false;
+    pulse->start();
+    armWait();
+}
+
+void VideoPlayer::armWait()
+{
+    ++waits;
+    signOfLifeMs = Clock::system()->monotonicMs();
+    frameWait->start(patienceMs);
+}
+
+void VideoPlayer::endWait()
+{
+    ++waits;
+    frameWait->stop();
+    pulse->stop();
+}
+
+// Whether this thread was held up since the pulse last beat; the pulse beats again now.
+bool VideoPlayer::wasHeldUp()
+{
+    const qint64 now = Clock::system()->monotonicMs();
+    const bool held = now - lastBeatMs > heldUpMs;
+    lastBeatMs = now;
+    return held;
 }
 
 // Every way out of a load, a seek or play comes here: the player holds the frame `index`, at
 // `place`, until it is asked for another.
 void VideoPlayer::rest(int index, qint64 place)
 {
-    frameWait->stop();
+    endWait();
     phase = Phase::Resting;
     forgetSeek();
     shownFrame = index;
@@ -573,16 +771,23 @@ void VideoPlayer::finishPlay()
         finishOnRest = true;
         return;
     }
-    restAtTheEnd();
+    restAfterPlay(true);
 }
 
-void VideoPlayer::restAtTheEnd()
+// Play is over, at the end of the video or where the back end stopped showing frames: the
+// player rests on the frame on screen. Play after the end starts from the start.
+void VideoPlayer::restAfterPlay(bool atTheEnd)
 {
     rest(shownFrame, shownFrameMs);
-    atEnd = true;
+    atEnd = atTheEnd;
     emit positionChanged(shownFrameMs);
     emit playbackStateChanged(QMediaPlayer::PausedState);
     emit videoFinished();
+}
+
+bool VideoPlayer::isOnTheLastFrame() const
+{
+    return streamRate > 0 && duration() > 0 && shownFrame >= lastFrameIndex();
 }
 
 bool VideoPlayer::isOfTheFrameHeld(const QVideoFrame& videoFrame, int index) const

@@ -1627,6 +1627,10 @@ Restart now?</translation>
         <translation>A run that is still being recorded, or whose video is still being saved, is not removed: stop the run and wait until its video is saved.
 %1</translation>
     </message>
+    <message>
+        <source>The run&apos;s video cannot be played.</source>
+        <translation>The run&apos;s video cannot be played.</translation>
+    </message>
 </context>
 <context>
     <name>Phase</name>

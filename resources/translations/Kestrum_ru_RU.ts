@@ -1627,6 +1627,10 @@ Restart now?</source>
         <translation>Эксперимент, который ещё записывается или видео которого ещё сохраняется, не удаляется: остановите эксперимент и дождитесь сохранения его видео.
 %1</translation>
     </message>
+    <message>
+        <source>The run&apos;s video cannot be played.</source>
+        <translation>Видео этого эксперимента не воспроизводится.</translation>
+    </message>
 </context>
 <context>
     <name>Phase</name>

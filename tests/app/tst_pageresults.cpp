@@ -32,6 +32,7 @@
 
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -324,7 +326,9 @@ private slots:
     }
 
     // A run whose program died while it recorded has only the part of its video that grew: the
-    // player plays that, until a finished video is there; reviewing changes no file.
+    // player plays that, until a finished video is there; reviewing changes no file. A video cut
+    // before its index is said to be unplayable where it would play, its run shown as any other,
+    // until another run is chosen.
     void runWithOnlyThePartOfItsVideoPlaysIt()
     {
         const QString folder = QFileInfo(run(first)).absolutePath();
@@ -357,6 +361,31 @@ private slots:
         select(page, {first});
         QCOMPARE(player->source(), QUrl::fromLocalFile(folder + "/video.mp4").toString());
         QTRY_COMPARE_WITH_TIMEOUT(shownNumber(), 20, generous);
+
+        const QString cut = QFileInfo(run(second)).absolutePath() + "/video.mp4";
+        QVERIFY(VideoRecorder::createVideoFromImages(cut, frames, 25, QSize()));
+        const QByteArray whole = readFileBytes(cut);
+        QVERIFY(writeFileBytes(cut, whole.left(whole.size() / 3)));
+        QVERIFY(!readFileBytes(cut).contains("moov"));
+        const char* unplayable = "The run's video cannot be played.";
+        QVERIFY(translatedInBothLanguages(unplayable));
+        const auto noteShown = [&page, unplayable] {
+            const QList<QLabel*> labels = page.findChildren<QLabel*>();
+            return std::any_of(labels.cbegin(), labels.cend(), [unplayable](const QLabel* label) {
+                return label->isVisible() && label->text() == shown(unplayable);
+            });
+        };
+        QVERIFY(!noteShown());
+        select(page, {second});
+        QTRY_VERIFY_WITH_TIMEOUT(noteShown(), generous);
+        QCOMPARE(page.findChild<QLineEdit*>("rodentEdit")->text(), "Крыса 2");
+        QCOMPARE(statisticsColumn(page, 0).constFirst(), QFileInfo(run(second)).dir().dirName());
+        for (const QStringList& chosen : {QStringList{first}, QStringList{groupA}, QStringList{}}) {
+            select(page, {second});
+            QTRY_VERIFY_WITH_TIMEOUT(noteShown(), generous);
+            select(page, chosen);
+            QVERIFY2(!noteShown(), qPrintable(chosen.join("")));
+        }
     }
 
     // A recalculated startle run keeps saving the edits made after it; selected with an

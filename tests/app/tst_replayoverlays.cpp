@@ -21,11 +21,14 @@
 #include "VideoRecorder.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -256,7 +259,7 @@ const char* mediaBackEnd = "ffmpeg";
 constexpr char childLogVariable[] = "KESTRUM_TEST_REPLAY_LOG";
 // There the animal overlay alone: how an overlay follows the position is the same on both.
 constexpr const char* transportChecks[] = {"pausedStartShowsTheRecordOfTheFrameOnScreen:blob", "aSeekRestsOnOneFrame",
-                                           "aHeldHandleTakesThePictureAlong"};
+                                           "aHeldHandleTakesThePictureAlong", "everyPaintInPlayShowsItsPlace"};
 
 bool everyOverlay()
 {
@@ -311,6 +314,34 @@ bool endsPaused(const QSignalSpy& states)
 #else
 #define skipPlayersUnderThreadSanitizer()
 #endif
+
+// Calls `look` at each paint of a widget, once the widget has painted into its window's picture,
+// with that picture.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget& widget, std::function<void(const QImage& window)> look)
+        : widget(widget)
+        , look(std::move(look))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        static_cast<QObject&>(widget).event(event);
+        if (const auto* window = dynamic_cast<const QImage*>(widget.backingStore()->paintDevice()))
+            look(*window);
+        return true;
+    }
+
+private:
+    QWidget& widget;
+    std::function<void(const QImage& window)> look;
+};
 
 template <typename Overlay>
 void placeOverVideo(Overlay& overlay)
@@ -1007,6 +1038,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(overlayOffTheFrame(*widget), QString(), generous);
         QCOMPARE(screenOf(*widget, *shownOverlay(*widget)).frame, letGo);
         QCOMPARE(slider->value() / recordMs, letGo);
+        widget->setTrackFile(nullptr);
+    }
+
+    // The recorded run played while this thread is held up between frames, so that frames back up
+    // behind it: every paint shows the frame whose place the slider, the time and the overlay show.
+    void everyPaintInPlayShowsItsPlace()
+    {
+        skipPlayersUnderThreadSanitizer();
+        TrackDataFile file;
+        const std::unique_ptr<OverlayedVideoWidget> widget = openedRecordedRun(file, OverlayedVideoWidget::Blob);
+        QVERIFY(widget);
+        auto* player = widget->findChild<ZCV::VideoPlayer*>();
+        auto* slider = widget->findChild<DirectJumpSlider*>();
+        const PlayableOverlay* overlay = shownOverlay(*widget);
+        QSignalSpy finished(player, &ZCV::VideoPlayer::videoFinished);
+        // The recording began with the run's second picture, in its first two frames.
+        const int firstPicture = screenOf(*widget, *shownOverlay(*widget)).frame;
+        QStringList apart;
+        int paints = 0;
+        const PaintWatch watch(*player, [&](const QImage& window) {
+            const QRect shown = player->videoRect().translated(player->mapTo(player->window(), QPoint()));
+            const QImage band =
+                window.copy(shown.x(), shown.y(), shown.width(), bandHeight * shown.height() / video.height());
+            const int frame = CodedFrames::numberIn(QImageToCvMat(band.convertToFormat(QImage::Format_RGB32)));
+            ++paints;
+            if (frame != std::max(firstPicture, slider->value() / recordMs) || frame != overlay->currentIndex()
+                || positionLabelText(*widget) != timeText(slider->value()))
+                apart << QStringLiteral("frame %1 painted, the slider at %2 ms, the time %3, the record of frame %4")
+                             .arg(frame)
+                             .arg(slider->value())
+                             .arg(positionLabelText(*widget))
+                             .arg(overlay->currentIndex());
+        });
+        QTimer holdUp;
+        QObject::connect(&holdUp, &QTimer::timeout, [] { QThread::msleep(150); });
+        holdUp.start(90);
+        click(*widget, "Play");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        holdUp.stop();
+        QVERIFY2(paints >= 3, qPrintable(QString::number(paints)));
+        QVERIFY2(apart.isEmpty(), qPrintable(apart.join(QLatin1String("; "))));
         widget->setTrackFile(nullptr);
     }
 

@@ -18,8 +18,14 @@
 #include <bit>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
 
 namespace {
 constexpr char videoFolderVariable[] = "KESTRUM_TEST_VIDEO_FOLDER";
@@ -85,6 +91,10 @@ int shownInput(ZCV::VideoPlayer& player)
 // third (30 frames/s) or thirtieth (29.97 frames/s).
 constexpr int numberedFrames = 30;
 const QList<std::pair<const char*, double>> numberedVideos = {{"thirty.mp4", 30.0}, {"ntsc.mp4", 30000.0 / 1001}};
+
+// A video whose only key frame is its first, and a frame far from it.
+constexpr int farRate = 30;
+constexpr int farFrame = 80;
 
 QString videoIn(const QString& file)
 {
@@ -152,6 +162,105 @@ bool copyStampedLater(const QString& source, const QString& destination, qint64 
     avformat_free_context(output);
     avformat_close_input(&input);
     return copied;
+}
+
+// A video of `frames` numbered frames with a key frame only at its start, every later frame
+// decoded from there; noise above and below the number makes each frame costly to decode.
+bool writeOneKeyFrame(const QString& path, int frames, int rate, cv::Size size)
+{
+    const QByteArray name = QFile::encodeName(path);
+    AVFormatContext* output = nullptr;
+    avformat_alloc_output_context2(&output, nullptr, nullptr, name.constData());
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame* picture = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    AVStream* stream = output && encoder && picture && packet ? avformat_new_stream(output, nullptr) : nullptr;
+    bool written = stream != nullptr;
+    if (written) {
+        encoder->width = size.width;
+        encoder->height = size.height;
+        encoder->time_base = AVRational{1, rate};
+        encoder->framerate = AVRational{rate, 1};
+        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        encoder->gop_size = frames;
+        encoder->bit_rate = 20'000'000;
+        av_opt_set_int(encoder, "sc_threshold", 1'000'000'000, AV_OPT_SEARCH_CHILDREN); // no key frame where the picture changes
+        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        written = avcodec_open2(encoder, codec, nullptr) >= 0
+                  && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+        stream->time_base = encoder->time_base;
+        stream->avg_frame_rate = encoder->framerate;
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = size.width;
+        picture->height = size.height;
+        written = written && av_frame_get_buffer(picture, 0) >= 0 && avio_open(&output->pb, name.constData(), AVIO_FLAG_WRITE) >= 0
+                  && avformat_write_header(output, nullptr) >= 0;
+    }
+    const auto drained = [&] {
+        while (avcodec_receive_packet(encoder, packet) >= 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(output, packet) < 0)
+                return false;
+        }
+        return true;
+    };
+    for (int n = 0; written && n <= frames; ++n) {
+        if (n < frames) {
+            cv::Mat numbered = CodedFrames::frame(n, size);
+            for (const cv::Range rows : {cv::Range(0, size.height / 5), cv::Range(size.height * 4 / 5, size.height)}) {
+                cv::Mat noise = numbered.rowRange(rows);
+                cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+            }
+            cv::Mat planes;
+            cv::cvtColor(numbered, planes, cv::COLOR_BGR2YUV_I420);
+            const int chroma = size.area() / 4;
+            const uchar* from[] = {planes.data, planes.data + size.area(), planes.data + size.area() + chroma};
+            written = av_frame_make_writable(picture) >= 0;
+            for (int plane = 0; plane < 3; ++plane) {
+                const int width = plane == 0 ? size.width : size.width / 2;
+                for (int row = 0; row < (plane == 0 ? size.height : size.height / 2); ++row)
+                    std::memcpy(picture->data[plane] + row * picture->linesize[plane], from[plane] + row * width, width);
+            }
+            picture->pts = n;
+        }
+        written = written && avcodec_send_frame(encoder, n < frames ? picture : nullptr) >= 0 && drained();
+    }
+    written = written && av_write_trailer(output) >= 0;
+    if (output && output->pb)
+        avio_closep(&output->pb);
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&encoder);
+    avformat_free_context(output);
+    return written;
+}
+
+// A copy of a file's first third: an MP4 whose index is written at its end loses it.
+bool copyFirstThird(const QString& source, const QString& destination)
+{
+    QFile from(source);
+    QFile to(destination);
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray head = from.read(from.size() / 3);
+    return !head.contains("moov") && to.write(head) == head.size();
+}
+
+// Holds this thread up for `ms` each time the back end tells `value` through `signal`, once the
+// player has taken it.
+template <typename Value>
+QMetaObject::Connection holdUpOn(QMediaPlayer* backEnd, void (QMediaPlayer::*signal)(Value), Value value, int ms)
+{
+    return QObject::connect(
+        backEnd, signal, backEnd,
+        [value, ms](Value told) {
+            if (told == value)
+                QThread::msleep(ms);
+        },
+        Qt::QueuedConnection);
 }
 
 // What is wrong with the player resting on a numbered video's frame; empty when it rests there
@@ -445,6 +554,124 @@ private slots:
         restsOn(numberedFrames - 1);
     }
 
+    // This thread held up once the back end has the media, as on a busy machine, where GStreamer
+    // drops the first frame it shows paused, and while it plays: where the back end places the
+    // first frame is learnt all the same, and a seek, steps back, play to the end and the slider's end rest on the frame
+    // asked for.
+    void aLateFirstFrameShiftsNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("25 frames/s") << "twentyfive.mp4" << 25.0;
+        QTest::newRow("60 frames/s") << "sixty.mp4" << 60.0;
+    }
+
+    void aLateFirstFrameShiftsNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, rate);
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        const auto restsOn = [&](int frame) {
+            QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frame), QString(), generous);
+        };
+        const auto seeksTo = [&](qint64 place, int frame) {
+            states.clear();
+            player.setPosition(place);
+            restsOn(frame);
+        };
+        // Held up once the back end has the media, and once it plays, so that a frame played to
+        // comes late too.
+        auto* backEnd = player.findChild<QMediaPlayer*>();
+        const QMetaObject::Connection heldAtTheLoad =
+            holdUpOn(backEnd, &QMediaPlayer::mediaStatusChanged, QMediaPlayer::LoadedMedia, 500);
+        const QMetaObject::Connection heldInPlay =
+            holdUpOn(backEnd, &QMediaPlayer::playbackStateChanged, QMediaPlayer::PlayingState, 200);
+        player.setSource(videoIn(file));
+        restsOn(0);
+        disconnect(heldAtTheLoad);
+        disconnect(heldInPlay);
+        seeksTo(qint64(std::ceil(20 * 1000.0 / rate)), 20);
+        for (int frame = 19; frame >= 17; --frame)
+            seeksTo(player.placeFramesAway(-1), frame);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        restsOn(numberedFrames - 1);
+        seeksTo(0, 0);
+        seeksTo(player.duration(), numberedFrames - 1);
+    }
+
+    // Play from the end, whether play ended there or a seek went there, plays from the start,
+    // and comes to rest at the end again.
+    void playFromTheEndPlaysFromTheStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("playedToTheEnd");
+        QTest::newRow("after the end of a one-frame video") << "one.mp4" << 1 << true;
+        QTest::newRow("on the last frame sought") << numberedVideos[0].first << numberedFrames << false;
+    }
+
+    void playFromTheEndPlaysFromTheStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, frames);
+        QFETCH(bool, playedToTheEnd);
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        QSignalSpy finished(&player, &ZCV::VideoPlayer::videoFinished);
+        QSignalSpy positions(&player, &ZCV::VideoPlayer::positionChanged);
+        player.setSource(videoIn(file));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
+        if (playedToTheEnd) {
+            player.play();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, generous);
+        } else {
+            player.setPosition(player.duration());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frames - 1), QString(), generous);
+        const qsizetype played = finished.size();
+        positions.clear();
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), played + 1, generous);
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, frames - 1), QString(), generous);
+        const qint64 lastPlace = player.position();
+        QVERIFY(frames == 1 || std::any_of(positions.cbegin(), positions.cend(), [&](const QVariantList& told) {
+                    return told.at(0).toLongLong() < lastPlace;
+                }));
+    }
+
+    // A frame decoded from a key frame far before it takes longer than the player's patience,
+    // shortened here: the player waits for it rather than ask again, which would start the
+    // decode over.
+    void aFrameFarFromItsKeyFrameIsWaitedFor()
+    {
+        ZCV::VideoPlayer slow;
+        slow.resize(640, 360);
+        slow.show();
+        slow.setFramePatience(2);
+        QSignalSpy states(&slow, &ZCV::VideoPlayer::playbackStateChanged);
+        slow.setSource(videoIn(QStringLiteral("far.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(slow, states, 0), QString(), generous);
+        states.clear();
+        slow.setPosition(qint64(std::ceil(farFrame * 1000.0 / farRate)));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(slow, states, farFrame), QString(), generous);
+    }
+
+    // An MP4 cut before its index is told as unplayable, in a bounded time, and is not announced;
+    // the next video loads as any other.
+    void aVideoThatCannotBeOpenedIsTold()
+    {
+        QSignalSpy unplayable(&player, &ZCV::VideoPlayer::videoUnplayable);
+        QSignalSpy loaded(&player, &ZCV::VideoPlayer::videoLoaded);
+        QSignalSpy states(&player, &ZCV::VideoPlayer::playbackStateChanged);
+        player.setSource(videoIn(QStringLiteral("cut.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(unplayable.size(), 1, generous);
+        QCOMPARE(loaded.size(), 0);
+        player.setSource(videoIn(numberedVideos[0].first));
+        QTRY_COMPARE_WITH_TIMEOUT(restingOffFrame(player, states, 0), QString(), generous);
+        QCOMPARE(unplayable.size(), 1);
+    }
+
     // A recording in fragments whose header claims fewer frames than its fragments hold, as a
     // recording still being written does when it is loaded: GStreamer counts only some of the
     // fragments at the load and plays into the others, FFmpeg counts them all. Play ends at the
@@ -522,8 +749,13 @@ private slots:
         QList<cv::Mat> numbered;
         for (int n = 0; n < numberedFrames; ++n)
             numbered << CodedFrames::frame(n, cv::Size(640, 480));
-        for (const auto& [file, rate] : numberedVideos)
+        for (const auto& [file, rate] : numberedVideos + QList<std::pair<const char*, double>>{{"twentyfive.mp4", 25.0},
+                                                                                             {"sixty.mp4", 60.0}})
             QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath(file), numbered, rate, QSize(640, 480)));
+        QList<cv::Mat> one{numbered.constFirst()};
+        QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath("one.mp4"), one, 25, QSize(640, 480)));
+        QVERIFY(copyFirstThird(folder.filePath(numberedVideos[0].first), folder.filePath("cut.mp4")));
+        QVERIFY(writeOneKeyFrame(folder.filePath("far.mp4"), farFrame + 10, farRate, cv::Size(1280, 720)));
         QVERIFY(copyStampedLater(folder.filePath(numberedVideos[0].first), folder.filePath("late.mp4"), 500000));
     }
 
@@ -541,10 +773,6 @@ private slots:
 
     void playsWithEveryBackEnd()
     {
-#ifdef __SANITIZE_THREAD__
-        QSKIP("The back ends hand decoded frames to the widget through Debian's Qt, whose locks "
-              "ThreadSanitizer cannot see; the player itself runs in one thread");
-#endif
         QFETCH(QByteArray, backEnd);
         QFETCH(QByteArray, sanitizerOptions);
         const QString log = folder.filePath("player-" + backEnd + ".txt");
@@ -552,7 +780,7 @@ private slots:
         qputenv(videoFolderVariable, QFile::encodeName(folder.path()));
         qputenv("KESTRUM_TEST_PLAYER_LOG", QFile::encodeName(log));
         const ChildChecks child = runChildChecks(QStringLiteral("player"), log, sanitizerOptions, 8 * generous,
-                                                 "Totals: 20 passed, 0 failed");
+                                                 "Totals: 26 passed, 0 failed");
         if (!child.passed) // the whole story: a check's message is cut at a thousand characters
             qWarning().noquote() << withoutDecoderProbes(child.log) << "\nThe child's error output:\n"
                                  << child.errorOutput;
