@@ -79,14 +79,6 @@ VideoPlayer::VideoPlayer(QWidget* parent)
                            Qt::QueuedConnection);
     connections << connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::onPlaybackStateChanged,
                            Qt::QueuedConnection);
-    connections << connect(
-        player, &QMediaPlayer::errorOccurred, this,
-        [this] {
-            // An error queued for the file before is cleared by the next one's load.
-            if (phase == Phase::Loading && player->error() != QMediaPlayer::NoError)
-                tellUnplayable();
-        },
-        Qt::QueuedConnection);
     // Each frame is timed as the back end shows it, in the back end's thread, and handed over to
     // this one; what has piled up by the time this thread comes to it is handled at once.
     connections << connect(
