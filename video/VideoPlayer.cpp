@@ -71,7 +71,12 @@ VideoPlayer::VideoPlayer(QWidget* parent)
     // A wait-over queued for a wait that has since been armed again, or ended, is stale.
     connections << connect(frameWait, &QTimer::timeout, this, [this] {
         QMetaObject::invokeMethod(
-            this, [this, wait = waits] { if (wait == waits) onFrameWaitOver(); }, Qt::QueuedConnection);
+            this,
+            [this, wait = waits] {
+                if (wait == waits)
+                    onFrameWaitOver();
+            },
+            Qt::QueuedConnection);
     });
     pulse->setInterval(pulseMs);
     connections << connect(pulse, &QTimer::timeout, this, [this] { heldUp = wasHeldUp() || heldUp; });

@@ -165,7 +165,7 @@ private:
     QVideoSink* sink;
     QAudioOutput* audioOutput = nullptr;
     QTimer* frameWait;
-    QTimer* pulse;             // beats while a wait is on: a late beat tells this thread was held up
+    QTimer* pulse; // beats while a wait is on: a late beat tells this thread was held up
     QSize streamSize;
     QImage frame;
     QColor background{0x33, 0x33, 0x33};
@@ -175,21 +175,21 @@ private:
     Phase phase = Phase::Empty;
     BackEndWays ways;
     bool waysSet = false;
-    bool mediaLoaded = false;  // the back end has the media; its first frame is on its way
-    qint64 pendingPlace = -1;  // a seek asked for before the first frame
-    bool pendingPlay = false;  // and play
-    qint64 soughtMs = -1;      // while a seek waits for its frame
-    int soughtFrame = -1;      // the index of that frame; -1 while the rate is not known
-    qint64 nextSoughtMs = -1;  // a seek asked for meanwhile, made once that frame is shown
-    int framesAsked = 0;       // how often the back end was asked for the frame awaited
-    qint64 askedAtMs = 0;      // when the back end was last asked for it, on the monotonic clock
-    int patienceMs;            // how long the back end may show nothing before it is asked again
-    quint64 waits = 0;         // counts the waits armed: a wait-over queued for an earlier one is stale
-    qint64 waitBeganMs = 0;    // when the wait under way began
-    qint64 signOfLifeMs = 0;   // the last ask or frame of that wait
-    qint64 lastBeatMs = 0;     // the pulse's last beat
-    bool heldUp = false;       // this thread was held up since the last ask or frame
-    std::mutex handOverMutex;  // guards the frames handed over by the back end's thread
+    bool mediaLoaded = false; // the back end has the media; its first frame is on its way
+    qint64 pendingPlace = -1; // a seek asked for before the first frame
+    bool pendingPlay = false; // and play
+    qint64 soughtMs = -1;     // while a seek waits for its frame
+    int soughtFrame = -1;     // the index of that frame; -1 while the rate is not known
+    qint64 nextSoughtMs = -1; // a seek asked for meanwhile, made once that frame is shown
+    int framesAsked = 0;      // how often the back end was asked for the frame awaited
+    qint64 askedAtMs = 0;     // when the back end was last asked for it, on the monotonic clock
+    int patienceMs;           // how long the back end may show nothing before it is asked again
+    quint64 waits = 0;        // counts the waits armed: a wait-over queued for an earlier one is stale
+    qint64 waitBeganMs = 0;   // when the wait under way began
+    qint64 signOfLifeMs = 0;  // the last ask or frame of that wait
+    qint64 lastBeatMs = 0;    // the pulse's last beat
+    bool heldUp = false;      // this thread was held up since the last ask or frame
+    std::mutex handOverMutex; // guards the frames handed over by the back end's thread
     std::vector<HandedOverFrame> framesHandedOver;
     bool finishOnRest = false; // the seek awaited ends the play: the video is finished once there
     bool playOnRest = false;   // the seek awaited starts play again from the start once there

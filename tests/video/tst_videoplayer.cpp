@@ -185,7 +185,8 @@ bool writeOneKeyFrame(const QString& path, int frames, int rate, cv::Size size)
         encoder->pix_fmt = AV_PIX_FMT_YUV420P;
         encoder->gop_size = frames;
         encoder->bit_rate = 20'000'000;
-        av_opt_set_int(encoder, "sc_threshold", 1'000'000'000, AV_OPT_SEARCH_CHILDREN); // no key frame where the picture changes
+        // No key frame where the picture changes.
+        av_opt_set_int(encoder, "sc_threshold", 1'000'000'000, AV_OPT_SEARCH_CHILDREN);
         if (output->oformat->flags & AVFMT_GLOBALHEADER)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         written = avcodec_open2(encoder, codec, nullptr) >= 0
@@ -195,7 +196,8 @@ bool writeOneKeyFrame(const QString& path, int frames, int rate, cv::Size size)
         picture->format = AV_PIX_FMT_YUV420P;
         picture->width = size.width;
         picture->height = size.height;
-        written = written && av_frame_get_buffer(picture, 0) >= 0 && avio_open(&output->pb, name.constData(), AVIO_FLAG_WRITE) >= 0
+        written = written && av_frame_get_buffer(picture, 0) >= 0
+                  && avio_open(&output->pb, name.constData(), AVIO_FLAG_WRITE) >= 0
                   && avformat_write_header(output, nullptr) >= 0;
     }
     const auto drained = [&] {
@@ -222,7 +224,8 @@ bool writeOneKeyFrame(const QString& path, int frames, int rate, cv::Size size)
             for (int plane = 0; plane < 3; ++plane) {
                 const int width = plane == 0 ? size.width : size.width / 2;
                 for (int row = 0; row < (plane == 0 ? size.height : size.height / 2); ++row)
-                    std::memcpy(picture->data[plane] + row * picture->linesize[plane], from[plane] + row * width, width);
+                    std::memcpy(picture->data[plane] + row * picture->linesize[plane], from[plane] + row * width,
+                                width);
             }
             picture->pts = n;
         }
@@ -556,8 +559,8 @@ private slots:
 
     // This thread held up once the back end has the media, as on a busy machine, where GStreamer
     // drops the first frame it shows paused, and while it plays: where the back end places the
-    // first frame is learnt all the same, and a seek, steps back, play to the end and the slider's end rest on the frame
-    // asked for.
+    // first frame is learnt all the same, and a seek, steps back, play to the end and the
+    // slider's end rest on the frame asked for.
     void aLateFirstFrameShiftsNothing_data()
     {
         QTest::addColumn<QString>("file");
@@ -749,8 +752,8 @@ private slots:
         QList<cv::Mat> numbered;
         for (int n = 0; n < numberedFrames; ++n)
             numbered << CodedFrames::frame(n, cv::Size(640, 480));
-        for (const auto& [file, rate] : numberedVideos + QList<std::pair<const char*, double>>{{"twentyfive.mp4", 25.0},
-                                                                                             {"sixty.mp4", 60.0}})
+        for (const auto& [file, rate] :
+             numberedVideos + QList<std::pair<const char*, double>>{{"twentyfive.mp4", 25.0}, {"sixty.mp4", 60.0}})
             QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath(file), numbered, rate, QSize(640, 480)));
         QList<cv::Mat> one{numbered.constFirst()};
         QVERIFY(VideoRecorder::createVideoFromImages(folder.filePath("one.mp4"), one, 25, QSize(640, 480)));
