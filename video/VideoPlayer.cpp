@@ -167,11 +167,7 @@ void VideoPlayer::play()
         pendingPlace = -1;
         return;
     case Phase::Seeking:
-        phase = Phase::Playing;
-        forgetSeek();
-        beginWait();
-        if (controlEnabled)
-            player->play();
+        startPlaying();
         return;
     case Phase::Resting:
         // The first frame is sought as any other: a back end at its end does not always take a
@@ -190,17 +186,21 @@ void VideoPlayer::play()
 // sent to a place while it plays, can stall there and show nothing.
 void VideoPlayer::playOn()
 {
+    if (controlEnabled && player->playbackState() != QMediaPlayer::StoppedState) {
+        player->pause();
+        player->setPosition(backEndPlace(shownFrameMs));
+    }
+    startPlaying();
+}
+
+void VideoPlayer::startPlaying()
+{
     phase = Phase::Playing;
     atEnd = false;
     forgetSeek();
     beginWait();
-    if (!controlEnabled)
-        return;
-    if (player->playbackState() != QMediaPlayer::StoppedState) {
-        player->pause();
-        player->setPosition(backEndPlace(shownFrameMs));
-    }
-    player->play();
+    if (controlEnabled)
+        player->play();
 }
 
 // Frames the back end decoded before it paused still come after it: the player rests on the
@@ -412,14 +412,11 @@ void VideoPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
         // after that frame, and play may have started again meanwhile) is no end of this play.
         // An end while a seek waits is of the play before it, or the back end went past the frame
         // sought to the end: the frame is asked for again. An end coming while the player rests
-        // is of the play before it too; the picture stays, and where it is the last frame, play
-        // starts again from the start, as after the end.
+        // is of the play before it too, and changes nothing.
         if (phase == Phase::Playing)
             finishPlay();
         else if (phase == Phase::Seeking)
             askAgainOrGiveUp(true);
-        else if (phase == Phase::Resting && shownFrame >= lastFrameIndex())
-            atEnd = true;
     }
 }
 
@@ -623,12 +620,11 @@ void VideoPlayer::onFrameWaitOver()
 {
     const bool heldUpLast = wasHeldUp();
     const bool mayHaveDropped = std::exchange(heldUp, false) || heldUpLast;
-    const qint64 now = Clock::system()->monotonicMs();
     switch (phase) {
     case Phase::Loading:
         if (mediaLoaded)
             askAgainOrGiveUp(mayHaveDropped);
-        else if (now - waitBeganMs >= loadingAtMostMs)
+        else if (Clock::system()->monotonicMs() - waitBeganMs >= loadingAtMostMs)
             tellUnplayable();
         else
             frameWait->start(patienceMs);
@@ -637,7 +633,7 @@ void VideoPlayer::onFrameWaitOver()
         askAgainOrGiveUp(mayHaveDropped);
         return;
     case Phase::Playing:
-        if (mayHaveDropped || now - signOfLifeMs < givingUpMs) {
+        if (mayHaveDropped || !hasFallenSilent()) {
             frameWait->start(patienceMs);
             return;
         }
@@ -654,8 +650,7 @@ void VideoPlayer::onFrameWaitOver()
 // A frame that may have been dropped is asked for again; one still on its way is waited for.
 void VideoPlayer::askAgainOrGiveUp(bool mayHaveDropped)
 {
-    const qint64 now = Clock::system()->monotonicMs();
-    const bool overTheCeiling = now - waitBeganMs >= waitCeilingMs;
+    const bool overTheCeiling = Clock::system()->monotonicMs() - waitBeganMs >= waitCeilingMs;
     if (mayHaveDropped && framesAsked < framesAskedAtMost && !overTheCeiling) {
         if (phase == Phase::Loading)
             askForTheFirstFrame();
@@ -663,7 +658,7 @@ void VideoPlayer::askAgainOrGiveUp(bool mayHaveDropped)
             askForTheFrameSought();
         return;
     }
-    if (!mayHaveDropped && now - signOfLifeMs < givingUpMs && !overTheCeiling) {
+    if (!mayHaveDropped && !hasFallenSilent() && !overTheCeiling) {
         frameWait->start(patienceMs);
         return;
     }
@@ -711,6 +706,12 @@ void VideoPlayer::endWait()
     ++waits;
     frameWait->stop();
     pulse->stop();
+}
+
+// The back end has shown nothing for long enough to be taken as showing nothing more.
+bool VideoPlayer::hasFallenSilent() const
+{
+    return Clock::system()->monotonicMs() - signOfLifeMs >= givingUpMs;
 }
 
 // Whether this thread was held up since the pulse last beat; the pulse beats again now.

@@ -125,6 +125,7 @@ private:
     void armWait();
     void endWait();
     bool wasHeldUp();
+    bool hasFallenSilent() const;
     void askAgainOrGiveUp(bool mayHaveDropped);
     void giveUpTheFrame();
     void startLoad();
@@ -133,6 +134,7 @@ private:
     void announceLoad();
     void tellUnplayable();
     void playOn();
+    void startPlaying();
     void sendPausedTo(qint64 target);
     // False when the frame cannot be read: the frame on screen stays.
     bool showFrame(const QVideoFrame& frame);
